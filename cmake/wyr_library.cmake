@@ -1,0 +1,51 @@
+# wyr_add_extension_library(<prefix>)
+#
+# Turns src/<prefix>/<prefix>.toml into the shared library of one extension:
+# wyr-gen writes <build>/include/wyr/<prefix>.h and <build>/src/<prefix>/<prefix>.cpp,
+# and the library is built from that source alone.  The SONAME follows the
+# description's deliverable: "wyr-xfixes-0" gives libwyr-xfixes.so.0.
+set(WYR_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include)
+
+function(wyr_add_extension_library prefix)
+  set(description ${PROJECT_SOURCE_DIR}/src/${prefix}/${prefix}.toml)
+  file(STRINGS ${description} deliverable_line REGEX "^deliverable *= *\"wyr-[a-z0-9]+-[0-9]+\"")
+  if(NOT deliverable_line MATCHES "\"wyr-([a-z0-9]+)-([0-9]+)\"")
+    message(FATAL_ERROR "${description}: no deliverable = \"wyr-<name>-<N>\" line")
+  endif()
+  set(name ${CMAKE_MATCH_1})
+  set(soversion ${CMAKE_MATCH_2})
+
+  set(header ${WYR_GENERATED_INCLUDE_DIR}/wyr/${prefix}.h)
+  set(source ${PROJECT_BINARY_DIR}/src/${prefix}/${prefix}.cpp)
+  add_custom_command(
+    OUTPUT ${header} ${source}
+    COMMAND wyr-gen ${description} --header ${header} --source ${source}
+    DEPENDS wyr-gen ${description}
+    COMMENT "Generating the ${prefix} library from its description"
+    VERBATIM)
+
+  set(target wyr-${name})
+  add_library(${target} SHARED ${source} ${header})
+  target_include_directories(${target}
+    PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+           $<BUILD_INTERFACE:${WYR_GENERATED_INCLUDE_DIR}>
+           $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+    PRIVATE ${PROJECT_SOURCE_DIR}/src/common)
+  target_link_libraries(${target} PUBLIC wyr-core)
+  # The libraries use no C++ runtime: no exceptions, no RTTI, linked as C.
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fvisibility=hidden
+                                           -fvisibility-inlines-hidden)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME wyr-${name}
+    SOVERSION ${soversion}
+    LINKER_LANGUAGE C
+    EXPORT_NAME ${name}
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
+  if(NOT WYR_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--as-needed)
+  endif()
+  add_library(wyr::${name} ALIAS ${target})
+  set_property(GLOBAL APPEND PROPERTY WYR_EXTENSION_TARGETS ${target})
+  set_property(GLOBAL APPEND PROPERTY WYR_EXTENSION_HEADERS ${header})
+endfunction()

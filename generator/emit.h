@@ -1,0 +1,17 @@
+// wyr-gen: writes the public header and the source of one library.
+#pragma once
+
+#include "parse.h"
+
+#include <string>
+
+namespace wyrgen {
+
+struct Output {
+    std::string header;
+    std::string source;
+};
+
+Output emit_library(const Extension &ext);
+
+} // namespace wyrgen

@@ -1,0 +1,213 @@
+// wyr-gen: the typed model of one protocol description.
+//
+// THE DESCRIPTION FORMAT
+//
+// One TOML file per library, src/<prefix>/<prefix>.toml.  Everything is
+// declarative and in wire order; the generator computes every offset and
+// size and checks the ones the description states.
+//
+//   [extension]
+//   wire_name   = "XFIXES"          # the name the server knows the extension by
+//   prefix      = "xfixes"          # wyr_<prefix>_... names, and src/<prefix>/
+//   deliverable = "wyr-xfixes-0"    # library name and SONAME number
+//
+// Field lists (`fields = [...]`), used by types, requests, replies:
+//   { name = "window", type = "window" }           a field; `name` is its C member name
+//   { name = "dx", type = "i16", at = 8 }          `at` states the byte offset; it is checked
+//   { pad = 3 }                                    pad bytes (C member padN, zeroed on send)
+//   { name = "guid", type = "u8", count = 16 }     a fixed array of 16 elements
+// A field's offset must be a multiple of its type's alignment.
+//
+// Types (`type = ...`):
+//   scalars       u8 i8 u16 i16 u32 i32 char (1-byte text)
+//   shared types  window pixmap drawable graphics_context cursor atom visual_id
+//                 colormap timestamp rectangle xfixes_region sync_fence xv_port
+//                 xv_image_format_id xv_image_format_info shm_seg shape_kind
+//                 render_picture randr_crtc            (declared in wyr/wyr.h)
+//   local types   the `name` of a [[type]] of this description, found first
+//
+// Wire types of the extension, declared in this order in the header:
+//   [[type]]
+//   name = "barrier"          # C type wyr_<prefix>_barrier_t
+//   alias = "u32"             # an identifier or number: a typedef of a scalar
+//   iterator = true           # give it an iterator type and _next/_end
+//   shared = true             # the type is declared in wyr/wyr.h already
+//   shared_iterator = true    # ... and so is its iterator type
+//
+//   [[type]]
+//   name = "format"
+//   size = 8                  # a record: its size, checked against the fields
+//   fields = [ ... ]
+//   lists = [ ... ]           # lists after the fixed part make it variable-size;
+//                             # `size` is then the fixed part's size
+//
+// Lists (`lists = [...]`), in wire order, after the fixed part:
+//   { name = "name", type = "char", count = "name_len" }
+//   { name = "cursor_image", type = "u32", count = "width * height" }
+//   { name = "rectangles", type = "rectangle", count = "length / 2" }
+//   { name = "name", type = "char", count = "name_len", pad_to = 4 }
+// `count` is an expression over fields of the same record: a field, or two
+// operands (fields or integers) joined by * or /.  `length` is the reply's
+// length word.  `pad_to = 4` states a pad that the format places after the
+// list, bringing the record to a multiple of 4 bytes.  In a request, a list
+// without `count` takes its count as a parameter <name>_len, and the request
+// accessors derive it from the request length.
+//
+// Requests:
+//   [[request]]
+//   name = "QueryVersion"     # the protocol's name; C names use snake case of it
+//   c_name = "..."            # optional: the snake-case name, where the rule would miss
+//   opcode = 0                # minor opcode; requests run from 0 without a gap
+//   size = 12                 # fixed part, the 4 header bytes included
+//   fields = [ ... ]          # from byte 4
+//   lists = [ ... ]
+//   [request.value_list]      # a bitmask-selected value list after the fixed part
+//   mask = "value_mask"       # the mask field of the fixed part
+//   members = [ { bit = 0, name = "counter", type = "counter" }, ... ]
+//   [request.reply]
+//   size = 32                 # the reply's fixed part (32, or 36)
+//   byte1 = { name = "depth", type = "u8" }   # optional; byte 1 is pad otherwise
+//   fields = [ ... ]          # from byte 8 (bytes 0, 2 and 4 are the reply header)
+//   lists = [ ... ]
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace wyrgen {
+
+// A place in the description, for error messages.
+struct Where {
+    std::string file;
+    int line = 0;
+    int column = 0;
+};
+
+// A rejected description: reported as file:line:column: message.
+struct DescriptionError : std::runtime_error {
+    Where where;
+    DescriptionError(Where w, const std::string &message)
+        : std::runtime_error(message), where(std::move(w)) {}
+};
+
+struct Type;
+
+// What a field or list element refers to, resolved.
+struct TypeRef {
+    const Type *type = nullptr;
+};
+
+enum class TypeKind {
+    Scalar,   // u8 ... i32, char
+    Alias,    // identifier or number: typedef of a scalar
+    Record,   // fixed-size record of fields
+    Variable, // record with lists after its fixed part
+};
+
+struct Field {
+    Where where;
+    std::string name;      // empty for a pad
+    const Type *type = nullptr;
+    uint32_t pad = 0;      // bytes, for a pad
+    uint32_t array = 0;    // elements, for a fixed array such as a 16-byte GUID
+    uint32_t offset = 0;   // computed
+    std::optional<uint32_t> stated_offset;
+    bool is_pad() const { return type == nullptr; }
+    uint32_t bytes() const; // the bytes it occupies
+};
+
+// A count: a field, or two operands joined by * or /.
+struct Operand {
+    const Field *field = nullptr; // or a constant
+    uint32_t constant = 0;
+};
+struct Count {
+    Where where;
+    std::string text;
+    std::vector<Operand> operands; // one or two
+    char op = 0;                   // '*' or '/' with two operands
+};
+
+struct List {
+    Where where;
+    std::string name;
+    const Type *element = nullptr;
+    std::optional<Count> count; // none: a request list counted by a parameter
+    uint32_t pad_to = 0;        // explicit format pad after the list
+};
+
+// The fields and lists of a record laid out in memory.
+struct Layout {
+    Where where;
+    uint32_t stated_size = 0;
+    uint32_t size = 0; // computed fixed size
+    uint32_t align = 1;
+    std::vector<Field> fields;
+    std::vector<List> lists;
+};
+
+struct Type {
+    Where where;
+    std::string name;   // local name, or the scalar / shared name
+    std::string c_name; // wyr_..._t, or the C scalar
+    TypeKind kind = TypeKind::Scalar;
+    uint32_t size = 0;  // element size (fixed part for Variable)
+    uint32_t align = 1;
+    bool is_signed = false;
+    const Type *alias_of = nullptr;
+    bool iterator = false;
+    bool shared = false;          // declared in wyr/wyr.h
+    bool shared_iterator = false; // its iterator type too
+    bool local = false;           // a type of this description
+    Layout layout;                // Record and Variable
+
+    bool is_plain() const { return kind == TypeKind::Scalar || kind == TypeKind::Alias; }
+    std::string iterator_name() const; // wyr_..._iterator_t
+    std::string stem() const;          // c_name without the _t
+};
+
+struct ValueMember {
+    Where where;
+    uint32_t bit = 0;
+    std::string name;
+    const Type *type = nullptr;
+};
+
+struct ValueList {
+    Where where;
+    const Field *mask = nullptr;
+    std::vector<ValueMember> members; // ascending bit order
+};
+
+struct Reply {
+    Layout layout;
+};
+
+struct Request {
+    Where where;
+    std::string name;   // protocol name
+    std::string c_name; // snake case
+    uint32_t opcode = 0;
+    Layout layout;
+    std::optional<ValueList> value_list;
+    std::optional<Reply> reply;
+};
+
+struct Extension {
+    std::string file;
+    std::string wire_name;
+    std::string prefix;
+    std::string deliverable;
+    std::vector<std::unique_ptr<Type>> types; // local types, in order
+    std::vector<Request> requests;
+};
+
+inline uint32_t Field::bytes() const {
+    return is_pad() ? pad : type->size * (array != 0 ? array : 1);
+}
+
+} // namespace wyrgen

@@ -1,0 +1,247 @@
+// Private helpers that the generated libraries call: the request frame, the
+// list accessors, the iterator steps and the value-list packing.  Each rule
+// of the libraries lives here once; generated code only stores fields and
+// calls these.  Header-only and free of the C++ runtime: the libraries link
+// against libc and the core connection library alone.
+#pragma once
+
+#include <wyr/wyr.h>
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#define WYR_EXPORT __attribute__((visibility("default")))
+
+namespace wyr {
+
+// ---------------------------------------------------------------------------
+// Request frame
+
+// Puts a part into the vector and the pad element after it: {base, length},
+// then {null, (-length) & 3}, the pad computed from the length just stored.
+inline void put_part(wyr_iovec_t *element, void *base, uint32_t length) {
+    element[0].base = base;
+    element[0].length = static_cast<int32_t>(length);
+    element[1].base = nullptr;
+    element[1].length = static_cast<int32_t>((0u - static_cast<uint32_t>(element[0].length)) & 3u);
+}
+
+// A list or data part is sent from the caller's memory, which the core only
+// reads.
+inline void put_list(wyr_iovec_t *element, const void *list, uint32_t length) {
+    put_part(element, const_cast<void *>(list), length);
+}
+
+// Byte length of a list sent from a count: count x size formed in 64 bits
+// and kept to its low 32 bits.
+inline uint32_t list_bytes(uint64_t count, uint32_t size) {
+    return static_cast<uint32_t>(count * size);
+}
+
+// ---------------------------------------------------------------------------
+// Lists inside records
+
+inline const char *at(const void *record, uint32_t offset) {
+    return static_cast<const char *>(record) + offset;
+}
+
+// Byte distance from the record to a position, cut to 32 bits.
+inline int32_t index_of(const void *record, const void *position) {
+    uintptr_t distance = reinterpret_cast<uintptr_t>(position) - reinterpret_cast<uintptr_t>(record);
+    return static_cast<int32_t>(static_cast<uint32_t>(distance));
+}
+
+// Advances a position by a signed 64-bit byte count without forming an
+// out-of-range pointer expression.
+inline char *advance(const void *position, int64_t bytes) {
+    return reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(position) +
+                                    static_cast<uintptr_t>(bytes));
+}
+
+// Element count of a request list whose count is no field: what the
+// request's 16-bit length (in 4-byte units) leaves after the fixed part,
+// in whole elements.  A length shorter than the fixed part leaves nothing,
+// so the count never wraps around from a negative byte length.
+inline uint64_t request_count(uint16_t length_field, uint32_t fixed, uint32_t size) {
+    int64_t bytes = static_cast<int32_t>(static_cast<uint32_t>(length_field) * 4u);
+    if (bytes < static_cast<int64_t>(fixed)) {
+        return 0;
+    }
+    return static_cast<uint64_t>(bytes - fixed) / size;
+}
+
+// The position past a list of plain values: {start + count x size, 0, offset}.
+inline wyr_untyped_iterator_t list_end(const void *record, const void *start, int64_t count,
+                                       uint32_t size) {
+    char *end = advance(start, count * static_cast<int64_t>(size));
+    return wyr_untyped_iterator_t{end, 0, index_of(record, end)};
+}
+
+// Start of a part that follows a variable part: the end of the part before
+// it, moved up so that its offset from the record's start is aligned by the
+// mask (3 for elements of 4 bytes or more, 0 for bytes).
+inline char *follow(wyr_untyped_iterator_t previous, uint32_t mask) {
+    uint32_t skip = (0u - static_cast<uint32_t>(previous.index)) & mask;
+    return static_cast<char *>(previous.data) + skip;
+}
+
+template <class Iterator>
+inline Iterator list_iterator(const void *record, const void *start, int32_t count) {
+    Iterator i;
+    i.data = static_cast<decltype(i.data)>(const_cast<void *>(start));
+    i.remaining = count;
+    i.index = index_of(record, start);
+    return i;
+}
+
+// ---------------------------------------------------------------------------
+// Sizes, unsigned 32-bit, wrapping
+
+// A list's block and the pad that aligns it, taken on the block alone.
+inline uint32_t padded_block(uint64_t count, uint32_t size, uint32_t align) {
+    uint32_t block = static_cast<uint32_t>(count * size);
+    return block + ((0u - block) & (align - 1u));
+}
+
+// A pad that the format places after a list: brings the running size to a
+// multiple of `to`.
+inline uint32_t pad_to(uint32_t total, uint32_t to) {
+    return total + ((0u - total) & (to - 1u));
+}
+
+// The block of a list of variable-size records: the sum of the element
+// sizes, walked from the first element, and one pad after the last.
+inline uint32_t variable_block(const void *first, uint64_t count, int (*element_sizeof)(const void *),
+                               uint32_t align) {
+    const char *position = static_cast<const char *>(first);
+    uint32_t block = 0;
+    for (uint64_t k = 0; k < count; ++k) {
+        uint32_t s = static_cast<uint32_t>(element_sizeof(position));
+        block += s;
+        position += s;
+    }
+    return block + ((0u - block) & (align - 1u));
+}
+
+// ---------------------------------------------------------------------------
+// Iterator steps
+
+inline int32_t one_less(int32_t remaining) {
+    return static_cast<int32_t>(static_cast<uint32_t>(remaining) - 1u);
+}
+
+// Fixed-size step: one element on; the index stays the running offset.
+template <class Iterator> inline void fixed_next(Iterator *i, uint32_t size) {
+    i->remaining = one_less(i->remaining);
+    i->data = reinterpret_cast<decltype(i->data)>(advance(i->data, size));
+    i->index = static_cast<int32_t>(static_cast<uint32_t>(i->index) + size);
+}
+
+// Fixed-size end: past the last element, without reading any.
+template <class Iterator> inline wyr_untyped_iterator_t fixed_end(Iterator i, uint32_t size) {
+    int64_t distance = static_cast<int64_t>(i.remaining) * size;
+    char *end = advance(i.data, distance);
+    int32_t index = static_cast<int32_t>(static_cast<uint32_t>(i.index) + static_cast<uint32_t>(distance));
+    return wyr_untyped_iterator_t{end, 0, index};
+}
+
+// Variable-size step: on by the element's own size, which becomes the index.
+template <class Iterator>
+inline void variable_next(Iterator *i, int (*element_sizeof)(const void *)) {
+    int32_t s = element_sizeof(i->data);
+    char *child = advance(i->data, s);
+    i->index = index_of(i->data, child);
+    i->remaining = one_less(i->remaining);
+    i->data = reinterpret_cast<decltype(i->data)>(child);
+}
+
+// Variable-size end: steps a copy with the type's exported step while
+// elements remain, and returns the copy as it then stands.
+template <class Iterator>
+inline wyr_untyped_iterator_t variable_end(Iterator i, void (*next)(Iterator *)) {
+    while (i.remaining > 0) {
+        next(&i);
+    }
+    return wyr_untyped_iterator_t{i.data, i.remaining, i.index};
+}
+
+// ---------------------------------------------------------------------------
+// Bitmask-selected value lists
+
+// One member of an unpacked value-list record.
+struct value_member {
+    uint32_t bit;    // mask bit that selects it
+    uint32_t offset; // in the unpacked record
+    uint32_t width;  // on the wire
+    uint32_t align;
+};
+
+// Packs the selected members, in ascending bit order, into *buffer, or into a
+// fresh malloc'd buffer handed back through it when *buffer is null.  parts
+// holds one element per member and one for a pad; pad0 holds 3 zero bytes.
+// Returns the packed length, or -1 when the buffer could not be allocated
+// (nothing is written and *buffer stays null).
+inline int value_list_serialize(void **buffer, uint32_t mask, const void *unpacked,
+                                const value_member *members, uint32_t member_count,
+                                wyr_iovec_t *parts, const char *pad0) {
+    uint32_t total = 0;
+    uint32_t block = 0;
+    uint32_t align = 0;
+    uint32_t k = 0;
+    for (uint32_t m = 0; m < member_count; ++m) {
+        if (mask & (1u << members[m].bit)) {
+            parts[k].base = const_cast<char *>(at(unpacked, members[m].offset));
+            parts[k].length = static_cast<int32_t>(members[m].width);
+            block += members[m].width;
+            align = members[m].align;
+            ++k;
+        }
+    }
+    uint32_t pad = (0u - block) & (align - 1u);
+    total += block + pad;
+    if (pad != 0) {
+        parts[k].base = const_cast<char *>(pad0);
+        parts[k].length = static_cast<int32_t>(pad);
+        ++k;
+    }
+    char *out = static_cast<char *>(*buffer);
+    if (out == nullptr) {
+        out = static_cast<char *>(malloc(total));
+        if (out == nullptr && total != 0) {
+            return -1;
+        }
+        *buffer = out;
+    }
+    char *write = out;
+    for (uint32_t i = 0; i < k; ++i) {
+        if (parts[i].base != nullptr && parts[i].length != 0) {
+            memcpy(write, parts[i].base, static_cast<size_t>(parts[i].length));
+        }
+        if (parts[i].length != 0) {
+            write += static_cast<int64_t>(parts[i].length);
+        }
+    }
+    return static_cast<int>(total);
+}
+
+// Reads a packed list back into the unpacked record; members whose bits are
+// clear keep their contents.  Returns the packed length.
+inline int value_list_unpack(const void *packed, uint32_t mask, void *unpacked,
+                             const value_member *members, uint32_t member_count) {
+    const char *read = static_cast<const char *>(packed);
+    uint32_t block = 0;
+    uint32_t align = 0;
+    for (uint32_t m = 0; m < member_count; ++m) {
+        if (mask & (1u << members[m].bit)) {
+            memcpy(static_cast<char *>(unpacked) + members[m].offset, read, members[m].width);
+            block += members[m].width;
+            read += members[m].width;
+            align = members[m].align;
+        }
+    }
+    uint32_t pad = (0u - block) & (align - 1u);
+    return static_cast<int>(block + pad);
+}
+
+} // namespace wyr
