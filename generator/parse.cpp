@@ -525,7 +525,7 @@ private:
             std::string mask = string_at(vt, "mask");
             vl.mask = find_field(r.layout, mask);
             if (vl.mask == nullptr || vl.mask->offset < 4) {
-                fail(vl.where, "value-list mask names no field of the request: '" + mask + "'");
+                fail(where_of(file_, *vt.get("mask")), "value-list mask names no field of the request: '" + mask + "'");
             }
             if (vl.mask->type->size != 4) {
                 fail(vl.where, "value-list mask '" + mask + "' must be 32 bits");
@@ -567,9 +567,10 @@ private:
             header_field(reply.layout, "response_type", "u8", roffset);
             if (const toml::node *b1 = rt.get("byte1")) {
                 const toml::table &bt = table_of(*b1);
-                only_keys(bt, {"name", "type"});
+                only_keys(bt, {"name", "type", "at"});
                 Field f;
                 f.where = where_of(file_, bt);
+                f.stated_offset = optional_number(bt, "at");
                 f.name = string_at(bt, "name");
                 check_identifier(f.name, f.where, "field name");
                 f.type = resolve(string_at(bt, "type"), f.where);
