@@ -231,10 +231,19 @@ private:
             return o.field ? access + o.field->name : str(o.constant) + "u";
         };
         std::string text = operand(count.operands[0]);
-        if (count.operands.size() == 2) {
-            text += std::string(" ") + count.op + " " + operand(count.operands[1]);
+        if (count.operands.size() == 1) {
+            return text;
         }
-        return text;
+        const Operand &second = count.operands[1];
+        bool narrow = count.operands[0].field->type->size < 4 &&
+                      (second.field == nullptr || second.field->type->size < 4);
+        if (count.op == '*' && narrow) {
+            // Two fields narrower than 32 bits: the 32-bit product taken as a
+            // signed count, formed without signed overflow.
+            return "static_cast<int32_t>(static_cast<uint32_t>(" + text + ") * " +
+                   operand(second) + ")";
+        }
+        return text + " " + count.op + " " + operand(second);
     }
 
     // The mask that aligns a part following a variable part.

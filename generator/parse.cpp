@@ -338,6 +338,9 @@ private:
         }
         if (tokens.size() == 3) {
             count.op = tokens[1][0];
+            if (count.op == '/' && count.operands[1].field != nullptr) {
+                fail(where, "count '" + text + "' divides by a field; only a constant divides");
+            }
         }
         if (count.operands[0].field == nullptr) {
             fail(where, "count '" + text + "' must start with a field");

@@ -124,6 +124,15 @@ mask = "value_mask"
 members = [ { bit = 0, name = "a", type = "u32" } ]
 )",
      12, 8, "value-list mask names no field of the request: 'value_mask'"},
+    {"divides_by_field", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "n", type = "u16" }, { name = "d", type = "u16" } ]
+lists = [ { name = "items", type = "u32", count = "n / d" } ]
+)",
+     11, 51, "count 'n / d' divides by a field; only a constant divides"},
     {"toml_syntax", "\n[[request]\n", 6, 11, nullptr},
 };
 
