@@ -1,0 +1,83 @@
+# Install rules and package files.
+#
+# Included once, after every library has been added: the libraries and their
+# generated headers come from the global properties that
+# wyr_add_extension_library() fills in.  `cmake --install` then lays out
+#
+#   include/wyr/wyr.h, include/wyr/<prefix>.h
+#   lib/libwyr.so.1 (the stand-in core), lib/libwyr-<name>.so.<N>, each with its dev symlink
+#   lib/pkgconfig/wyr.pc, lib/pkgconfig/wyr-<name>.pc
+#   lib/cmake/wyr/: wyrConfig.cmake, wyrConfigVersion.cmake, wyrTargets*.cmake
+#
+# The CMake package has one component per library (its EXPORT_NAME, e.g.
+# `xfixes` for wyr::xfixes) and `core` for wyr::core.
+include(CMakePackageConfigHelpers)
+
+get_property(wyr_package_targets GLOBAL PROPERTY WYR_EXTENSION_TARGETS)
+get_property(wyr_package_headers GLOBAL PROPERTY WYR_EXTENSION_HEADERS)
+
+set(WYR_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/wyr)
+set(WYR_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+set(wyr_package_dir ${PROJECT_BINARY_DIR}/package)
+
+# Libraries: the shared object under its SONAME plus the unversioned dev symlink.
+install(TARGETS wyr-core ${wyr_package_targets}
+  EXPORT wyrTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+# Headers: the shared definitions and one generated header per library.
+install(FILES ${PROJECT_SOURCE_DIR}/include/wyr/wyr.h ${wyr_package_headers}
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wyr)
+
+# pkg-config files locate the tree from their own directory (${pcfiledir}),
+# so an installed tree can be moved or installed with --prefix elsewhere.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(WYR_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  set(WYR_PC_LIBDIR "${CMAKE_INSTALL_FULL_LIBDIR}")
+  set(WYR_PC_INCLUDEDIR "${CMAKE_INSTALL_FULL_INCLUDEDIR}")
+else()
+  file(RELATIVE_PATH wyr_pc_up /wyr-root/${WYR_INSTALL_PKGCONFIGDIR} /wyr-root)
+  string(REGEX REPLACE "/$" "" wyr_pc_up "${wyr_pc_up}")
+  set(WYR_PC_PREFIX "\${pcfiledir}/${wyr_pc_up}")
+  set(WYR_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+  set(WYR_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/wyr.pc.in ${wyr_package_dir}/wyr.pc @ONLY)
+set(wyr_package_pc_files ${wyr_package_dir}/wyr.pc)
+set(WYR_PACKAGE_COMPONENTS core)
+
+foreach(target header IN ZIP_LISTS wyr_package_targets wyr_package_headers)
+  get_target_property(WYR_PC_NAME ${target} EXPORT_NAME)
+  get_filename_component(wyr_pc_prefix ${header} NAME_WE)
+  # The description's wire name, for the pkg-config Description line.  The
+  # description is read at configure time here and in wyr_add_extension_library()
+  # (deliverable: the SONAME), so an edit of it reconfigures.
+  set(wyr_pc_description ${PROJECT_SOURCE_DIR}/src/${wyr_pc_prefix}/${wyr_pc_prefix}.toml)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${wyr_pc_description})
+  set(WYR_PC_WIRE_NAME ${WYR_PC_NAME})
+  file(STRINGS ${wyr_pc_description} wyr_pc_wire_line REGEX "^wire_name *= *\"[^\"]+\"")
+  if(wyr_pc_wire_line MATCHES "\"([^\"]+)\"")
+    set(WYR_PC_WIRE_NAME ${CMAKE_MATCH_1})
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/wyr-library.pc.in
+                 ${wyr_package_dir}/wyr-${WYR_PC_NAME}.pc @ONLY)
+  list(APPEND wyr_package_pc_files ${wyr_package_dir}/wyr-${WYR_PC_NAME}.pc)
+  list(APPEND WYR_PACKAGE_COMPONENTS ${WYR_PC_NAME})
+endforeach()
+install(FILES ${wyr_package_pc_files} DESTINATION ${WYR_INSTALL_PKGCONFIGDIR})
+
+# CMake package `wyr`: find_package(wyr COMPONENTS xfixes) gives wyr::xfixes and wyr::core.
+install(EXPORT wyrTargets
+  NAMESPACE wyr::
+  FILE wyrTargets.cmake
+  DESTINATION ${WYR_INSTALL_CMAKEDIR})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/wyrConfig.cmake.in
+  ${wyr_package_dir}/wyrConfig.cmake
+  INSTALL_DESTINATION ${WYR_INSTALL_CMAKEDIR}
+  NO_SET_AND_CHECK_MACRO NO_CHECK_REQUIRED_COMPONENTS_MACRO)
+write_basic_package_version_file(${wyr_package_dir}/wyrConfigVersion.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${wyr_package_dir}/wyrConfig.cmake ${wyr_package_dir}/wyrConfigVersion.cmake
+  DESTINATION ${WYR_INSTALL_CMAKEDIR})

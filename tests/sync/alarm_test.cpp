@@ -1,0 +1,292 @@
+// SYNC CreateAlarm and ChangeAlarm: the alarm attribute value list, packed
+// and unpacked, measured, found in a request laid out in memory, and sent
+// from the caller's packed list or from an unpacked record.
+#include <wyr/sync.h>
+
+#include "wyr_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using wyrtest::Buffer;
+using wyrtest::bytes;
+using wyrtest::u32bytes;
+using Bytes = std::vector<uint8_t>;
+
+#define SYNC_ALARM_REQUEST(Traits, req, op)                                                        \
+    struct Traits {                                                                                 \
+        using value_list_t = wyr_sync_##req##_value_list_t;                                        \
+        using request_t = wyr_sync_##req##_request_t;                                              \
+        static constexpr uint8_t opcode = op;                                                      \
+        static int serialize(void **buffer, uint32_t mask, const value_list_t *list) {              \
+            return wyr_sync_##req##_value_list_serialize(buffer, mask, list);                       \
+        }                                                                                           \
+        static int unpack(const void *buffer, uint32_t mask, value_list_t *list) {                  \
+            return wyr_sync_##req##_value_list_unpack(buffer, mask, list);                          \
+        }                                                                                           \
+        static int list_sizeof(const void *buffer, uint32_t mask) {                                 \
+            return wyr_sync_##req##_value_list_sizeof(buffer, mask);                                \
+        }                                                                                           \
+        static int request_sizeof(const void *request) { return wyr_sync_##req##_sizeof(request); } \
+        static void *value_list(const void *request) {                                             \
+            return wyr_sync_##req##_value_list(static_cast<const request_t *>(request));            \
+        }                                                                                           \
+        static uint32_t plain(wyr_connection_t *c, uint32_t id, uint32_t mask, const void *list) {  \
+            return wyr_sync_##req(c, id, mask, list).sequence;                                      \
+        }                                                                                           \
+        static uint32_t checked(wyr_connection_t *c, uint32_t id, uint32_t mask, const void *list) { \
+            return wyr_sync_##req##_checked(c, id, mask, list).sequence;                            \
+        }                                                                                           \
+        static uint32_t aux(wyr_connection_t *c, uint32_t id, uint32_t mask,                        \
+                            const value_list_t *list) {                                            \
+            return wyr_sync_##req##_aux(c, id, mask, list).sequence;                                \
+        }                                                                                           \
+        static uint32_t aux_checked(wyr_connection_t *c, uint32_t id, uint32_t mask,                \
+                                    const value_list_t *list) {                                    \
+            return wyr_sync_##req##_aux_checked(c, id, mask, list).sequence;                        \
+        }                                                                                           \
+    }
+
+SYNC_ALARM_REQUEST(CreateAlarm, create_alarm, 8);
+SYNC_ALARM_REQUEST(ChangeAlarm, change_alarm, 9);
+
+// A member of the unpacked record: its offset there and its width.
+struct Member {
+    uint32_t offset;
+    uint32_t width;
+};
+
+struct MaskCase {
+    uint32_t mask;
+    int length;                  // of the packed list
+    std::vector<Member> members; // selected, in bit order
+};
+
+const std::vector<Member> all_members = {{0, 4}, {4, 4}, {8, 8}, {16, 4}, {20, 8}, {28, 4}};
+
+const MaskCase mask_cases[] = {
+    {0x00, 0, {}},
+    {0x3F, 32, all_members},
+    {0x14, 16, {{8, 8}, {20, 8}}},           // value, delta
+    {0x21, 8, {{0, 4}, {28, 4}}},            // counter, events
+    {0x2A, 12, {{4, 4}, {16, 4}, {28, 4}}},  // value_type, test_type, events
+    {0x40, 0, {}},                           // selects no member
+    {0xFFFFFFFF, 32, all_members},           // bits 6-31 select nothing
+};
+
+// The unpacked record used throughout: its 32 bytes are 1, 2, ..., 32.
+template <class List> List numbered_record() {
+    static_assert(sizeof(List) == 32);
+    List list;
+    uint8_t b[32];
+    for (int i = 0; i < 32; ++i)
+        b[i] = static_cast<uint8_t>(i + 1);
+    std::memcpy(&list, b, sizeof list);
+    return list;
+}
+
+// The packed list of a mask case: the selected members' bytes of the numbered
+// record, one behind the other.
+Bytes packed_bytes(const MaskCase &row) {
+    Bytes out;
+    for (const auto &m : row.members)
+        for (uint32_t i = 0; i < m.width; ++i)
+            out.push_back(static_cast<uint8_t>(m.offset + i + 1));
+    return out;
+}
+
+// The packed list in a heap block of exactly its length, so that a read past
+// it is caught by AddressSanitizer.
+std::unique_ptr<uint8_t[]> exact_copy(const Bytes &b) {
+    std::unique_ptr<uint8_t[]> out(new uint8_t[b.size()]);
+    if (!b.empty())
+        std::memcpy(out.get(), b.data(), b.size());
+    return out;
+}
+
+template <class T> Bytes bytes_of(const T &v) {
+    const auto *p = reinterpret_cast<const uint8_t *>(&v);
+    return Bytes(p, p + sizeof v);
+}
+
+template <class T> class SyncValueList : public wyrtest::CoreTest {};
+using AlarmRequests = ::testing::Types<CreateAlarm, ChangeAlarm>;
+TYPED_TEST_SUITE(SyncValueList, AlarmRequests);
+
+TYPED_TEST(SyncValueList, SerializeIntoTheCallersBuffer) {
+    using List = typename TypeParam::value_list_t;
+    const List record = numbered_record<List>();
+    for (const auto &row : mask_cases) {
+        SCOPED_TRACE(testing::Message() << "mask 0x" << std::hex << row.mask);
+        alignas(8) uint8_t out[48];
+        std::memset(out, 0xEE, sizeof out);
+        void *buffer = out;
+        EXPECT_EQ(TypeParam::serialize(&buffer, row.mask, &record), row.length);
+        EXPECT_EQ(buffer, static_cast<void *>(out)); // left as it was
+        const Bytes expected = packed_bytes(row);
+        EXPECT_EQ(Bytes(out, out + row.length), expected);
+        EXPECT_EQ(Bytes(out + row.length, out + sizeof out), Bytes(sizeof out - row.length, 0xEE));
+        EXPECT_EQ(bytes_of(record), bytes_of(numbered_record<List>())); // only read
+    }
+}
+
+TYPED_TEST(SyncValueList, SerializeAllocatesWhenGivenNoBuffer) {
+    using List = typename TypeParam::value_list_t;
+    const List record = numbered_record<List>();
+    for (const auto &row : mask_cases) {
+        SCOPED_TRACE(testing::Message() << "mask 0x" << std::hex << row.mask);
+        void *buffer = nullptr;
+        EXPECT_EQ(TypeParam::serialize(&buffer, row.mask, &record), row.length);
+        if (row.length > 0) {
+            ASSERT_NE(buffer, nullptr);
+            const auto *b = static_cast<const uint8_t *>(buffer);
+            EXPECT_EQ(Bytes(b, b + row.length), packed_bytes(row));
+        }
+        std::free(buffer); // the caller's now
+    }
+}
+
+TYPED_TEST(SyncValueList, UnpackFillsOnlyTheSelectedMembers) {
+    using List = typename TypeParam::value_list_t;
+    for (const auto &row : mask_cases) {
+        SCOPED_TRACE(testing::Message() << "mask 0x" << std::hex << row.mask);
+        const auto packed = exact_copy(packed_bytes(row));
+        List record;
+        std::memset(&record, 0xAB, sizeof record);
+        EXPECT_EQ(TypeParam::unpack(packed.get(), row.mask, &record), row.length);
+
+        Bytes expected(32, 0xAB);
+        for (const auto &m : row.members)
+            for (uint32_t i = 0; i < m.width; ++i)
+                expected[m.offset + i] = static_cast<uint8_t>(m.offset + i + 1);
+        EXPECT_EQ(bytes_of(record), expected);
+    }
+}
+
+TYPED_TEST(SyncValueList, ValueListSizeofMeasuresThePackedList) {
+    for (const auto &row : mask_cases) {
+        SCOPED_TRACE(testing::Message() << "mask 0x" << std::hex << row.mask);
+        const auto packed = exact_copy(packed_bytes(row));
+        EXPECT_EQ(TypeParam::list_sizeof(packed.get(), row.mask), row.length);
+    }
+}
+
+TYPED_TEST(SyncValueList, RequestSizeofAndValueListOfALaidOutRequest) {
+    for (const auto &row : mask_cases) {
+        SCOPED_TRACE(testing::Message() << "mask 0x" << std::hex << row.mask);
+        const Bytes packed = packed_bytes(row);
+        Buffer request(12 + packed.size());
+        request.put8(1, TypeParam::opcode)
+            .put16(2, static_cast<uint16_t>((12 + packed.size()) / 4))
+            .put32(4, 0x01020304)
+            .put32(8, row.mask);
+        if (!packed.empty())
+            std::memcpy(request.data() + 12, packed.data(), packed.size());
+
+        EXPECT_EQ(TypeParam::request_sizeof(request.data()), 12 + row.length);
+        EXPECT_EQ(TypeParam::value_list(request.data()), static_cast<void *>(request.data() + 12));
+    }
+}
+
+TYPED_TEST(SyncValueList, PlainAndCheckedSendTheCallersPackedList) {
+    for (const auto &row : mask_cases) {
+        SCOPED_TRACE(testing::Message() << "mask 0x" << std::hex << row.mask);
+        const Bytes expected = packed_bytes(row);
+        const auto packed = exact_copy(expected);
+        uint32_t plain_cookie = 0;
+        uint32_t checked_cookie = 0;
+        const auto &plain =
+            this->sent([&] { plain_cookie = TypeParam::plain(this->c, 0x01020304, row.mask, packed.get()); });
+        const auto &checked = this->sent(
+            [&] { checked_cookie = TypeParam::checked(this->c, 0x01020304, row.mask, packed.get()); });
+        EXPECT_EQ(plain_cookie, plain.sequence);
+        EXPECT_EQ(checked_cookie, checked.sequence);
+        EXPECT_EQ(plain.flags, 0);
+        EXPECT_EQ(checked.flags, WYR_SEND_CHECKED);
+
+        for (const auto *r : {&plain, &checked}) {
+            EXPECT_EQ(r->description_copy.part_count, 3u);
+            EXPECT_EQ(r->description_copy.extension, &wyr_sync_id);
+            EXPECT_EQ(r->description_copy.minor_opcode, TypeParam::opcode);
+            EXPECT_EQ(r->description_copy.no_reply, 1);
+            ASSERT_EQ(r->parts.size(), 3u);
+            EXPECT_EQ(r->parts[0].length, 12);
+            EXPECT_EQ(this->body(*r), bytes(u32bytes(0x01020304), u32bytes(row.mask)));
+            EXPECT_EQ(r->parts[1].base, nullptr);
+            EXPECT_EQ(r->parts[1].length, 0);
+            EXPECT_EQ(r->parts[2].base, static_cast<void *>(packed.get())); // sent in place
+            EXPECT_EQ(r->parts[2].length, row.length);
+            EXPECT_EQ(r->parts[2].bytes, expected);
+            EXPECT_EQ(r->wire.size(), 12u + expected.size());
+        }
+        EXPECT_NE(plain.description, checked.description);
+    }
+}
+
+TYPED_TEST(SyncValueList, AuxPacksTheRecordAndSendsIt) {
+    using List = typename TypeParam::value_list_t;
+    const List record = numbered_record<List>();
+    for (const auto &row : mask_cases) {
+        SCOPED_TRACE(testing::Message() << "mask 0x" << std::hex << row.mask);
+        const Bytes expected = packed_bytes(row);
+        uint32_t aux_cookie = 0;
+        uint32_t aux_checked_cookie = 0;
+        const auto &aux =
+            this->sent([&] { aux_cookie = TypeParam::aux(this->c, 0xFFFFFFFF, row.mask, &record); });
+        const auto &aux_checked = this->sent(
+            [&] { aux_checked_cookie = TypeParam::aux_checked(this->c, 0xFFFFFFFF, row.mask, &record); });
+        EXPECT_EQ(aux_cookie, aux.sequence);
+        EXPECT_EQ(aux_checked_cookie, aux_checked.sequence);
+        EXPECT_EQ(aux.flags, 0);
+        EXPECT_EQ(aux_checked.flags, WYR_SEND_CHECKED);
+
+        for (const auto *r : {&aux, &aux_checked}) {
+            EXPECT_EQ(r->description_copy.part_count, 3u);
+            EXPECT_EQ(r->description_copy.extension, &wyr_sync_id);
+            EXPECT_EQ(r->description_copy.minor_opcode, TypeParam::opcode);
+            EXPECT_EQ(r->description_copy.no_reply, 1);
+            ASSERT_EQ(r->parts.size(), 3u);
+            EXPECT_EQ(r->parts[0].length, 12);
+            EXPECT_EQ(this->body(*r), bytes(u32bytes(0xFFFFFFFF), u32bytes(row.mask)));
+            EXPECT_EQ(r->parts[1].base, nullptr);
+            EXPECT_EQ(r->parts[1].length, 0);
+            EXPECT_EQ(r->parts[2].length, row.length);
+            EXPECT_EQ(r->parts[2].bytes, expected);
+            if (row.length > 0) { // packed into a buffer of the function's own
+                EXPECT_NE(r->parts[2].base, static_cast<const void *>(&record));
+            }
+            EXPECT_EQ(Bytes(r->wire.begin() + 4, r->wire.end()),
+                      bytes(u32bytes(0xFFFFFFFF), u32bytes(row.mask), expected));
+        }
+        EXPECT_NE(aux.description, aux_checked.description);
+        EXPECT_EQ(bytes_of(record), bytes_of(numbered_record<List>()));
+    }
+}
+
+TYPED_TEST(SyncValueList, EveryFunctionHasItsOwnDescriptionOfEqualContent) {
+    using List = typename TypeParam::value_list_t;
+    const List record = numbered_record<List>();
+    const uint8_t packed[4] = {1, 2, 3, 4};
+    const wyr_request_description_t *seen[4] = {
+        this->sent([&] { TypeParam::plain(this->c, 1, 1, packed); }).description,
+        this->sent([&] { TypeParam::checked(this->c, 1, 1, packed); }).description,
+        this->sent([&] { TypeParam::aux(this->c, 1, 1, &record); }).description,
+        this->sent([&] { TypeParam::aux_checked(this->c, 1, 1, &record); }).description,
+    };
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(seen[i], nullptr);
+        for (int j = i + 1; j < 4; ++j) {
+            EXPECT_NE(seen[i], seen[j]);
+            EXPECT_EQ(seen[i]->part_count, seen[j]->part_count);
+            EXPECT_EQ(seen[i]->extension, seen[j]->extension);
+            EXPECT_EQ(seen[i]->minor_opcode, seen[j]->minor_opcode);
+            EXPECT_EQ(seen[i]->no_reply, seen[j]->no_reply);
+        }
+    }
+}
+
+} // namespace

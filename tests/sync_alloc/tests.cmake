@@ -1,0 +1,12 @@
+# SYNC value-list packing when malloc fails.  The executable brings its own
+# malloc and free, which forward to glibc's allocator unless the test asks the
+# next allocation to fail; the sanitizers replace the allocator themselves,
+# so the executable is built only without them.
+if(NOT WYR_SANITIZE)
+  add_executable(sync_alloc_test ${CMAKE_CURRENT_LIST_DIR}/alloc_failure_test.cpp)
+  target_link_libraries(sync_alloc_test PRIVATE wyr::sync wyr-test-support)
+  # Export malloc and free from the executable, so that they take the place
+  # of glibc's in the libraries it loads.
+  set_target_properties(sync_alloc_test PROPERTIES ENABLE_EXPORTS ON)
+  gtest_discover_tests(sync_alloc_test TEST_PREFIX "sync_alloc.")
+endif()
