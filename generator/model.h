@@ -14,7 +14,7 @@
 // Field lists (`fields = [...]`), used by types, requests, replies:
 //   { name = "window", type = "window" }           a field; `name` is its C member name
 //   { name = "dx", type = "i16", at = 8 }          `at` states the byte offset; it is checked
-//   { pad = 3 }                                    pad bytes (C member padN, zeroed on send)
+//   { pad = 3, at = 13 }                           pad bytes (C member padN, zeroed on send)
 //   { name = "guid", type = "u8", count = 16 }     a fixed array of 16 elements
 // A field's offset must be a multiple of its type's alignment.
 //
@@ -65,7 +65,7 @@
 //   mask = "value_mask"       # the mask field of the fixed part
 //   members = [ { bit = 0, name = "counter", type = "counter" }, ... ]
 //   [request.reply]
-//   size = 32                 # the reply's fixed part (32, or 36)
+//   size = 32                 # the reply's fixed part: 32 bytes or more, a multiple of 4
 //   byte1 = { name = "depth", type = "u8" }   # optional; byte 1 is pad otherwise
 //   fields = [ ... ]          # from byte 8 (bytes 0, 2 and 4 are the reply header)
 //   lists = [ ... ]

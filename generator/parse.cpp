@@ -223,6 +223,32 @@ private:
         fail(where, "unknown type '" + name + "'");
     }
 
+    // One entry of a field list: a named field of a type, or a pad.
+    Field field_of(const toml::table &entry, int &pad_number) {
+        Field f;
+        f.where = where_of(file_, entry);
+        if (entry.get("pad") != nullptr) {
+            only_keys(entry, {"pad", "at"});
+            f.pad = number_at(entry, "pad");
+            if (f.pad == 0) {
+                fail(f.where, "a pad must be at least one byte");
+            }
+            f.name = "pad" + std::to_string(pad_number++);
+            f.type = nullptr;
+        } else {
+            only_keys(entry, {"name", "type", "at", "count"});
+            f.name = string_at(entry, "name");
+            f.array = optional_number(entry, "count").value_or(0);
+            check_identifier(f.name, f.where, "field name");
+            f.type = resolve(string_at(entry, "type"), f.where);
+            if (f.type->kind == TypeKind::Variable) {
+                fail(f.where, "field '" + f.name + "' has a variable-size type");
+            }
+        }
+        f.stated_offset = optional_number(entry, "at");
+        return f;
+    }
+
     // Lays out a list of field entries from `offset` on.
     void parse_fields(const toml::table &t, Layout &layout, uint32_t offset, int &pad_number) {
         const toml::array *fields = array_at(t, "fields");
@@ -230,30 +256,7 @@ private:
             return;
         }
         for (const auto &node : *fields) {
-            const toml::table &entry = table_of(node);
-            Where where = where_of(file_, entry);
-            Field f;
-            f.where = where;
-            if (entry.get("pad") != nullptr) {
-                only_keys(entry, {"pad", "at"});
-                f.pad = number_at(entry, "pad");
-                if (f.pad == 0) {
-                    fail(where, "a pad must be at least one byte");
-                }
-                f.name = "pad" + std::to_string(pad_number++);
-                f.type = nullptr;
-            } else {
-                only_keys(entry, {"name", "type", "at", "count"});
-                f.name = string_at(entry, "name");
-                f.array = optional_number(entry, "count").value_or(0);
-                check_identifier(f.name, where, "field name");
-                f.type = resolve(string_at(entry, "type"), where);
-                if (f.type->kind == TypeKind::Variable) {
-                    fail(where, "field '" + f.name + "' has a variable-size type");
-                }
-            }
-            f.stated_offset = optional_number(entry, "at");
-            add_field(layout, f, offset);
+            add_field(layout, field_of(table_of(node), pad_number), offset);
         }
     }
 
@@ -569,16 +572,9 @@ private:
             int rpads = 0;
             header_field(reply.layout, "response_type", "u8", roffset);
             if (const toml::node *b1 = rt.get("byte1")) {
-                const toml::table &bt = table_of(*b1);
-                only_keys(bt, {"name", "type", "at"});
-                Field f;
-                f.where = where_of(file_, bt);
-                f.stated_offset = optional_number(bt, "at");
-                f.name = string_at(bt, "name");
-                check_identifier(f.name, f.where, "field name");
-                f.type = resolve(string_at(bt, "type"), f.where);
-                if (f.type->size != 1) {
-                    fail(f.where, "byte 1 holds a one-byte field");
+                Field f = field_of(table_of(*b1), rpads);
+                if (f.bytes() != 1) {
+                    fail(f.where, "byte 1 holds a one-byte field or pad");
                 }
                 add_field(reply.layout, f, roffset);
             } else {
