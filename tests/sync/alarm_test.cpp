@@ -192,6 +192,27 @@ TYPED_TEST(SyncValueList, RequestSizeofAndValueListOfALaidOutRequest) {
     }
 }
 
+// What every alarm send hands to the core: the 12-byte fixed part with the
+// alarm and the mask as given, its pad element, and one value-list element
+// with the packed bytes and no pad element after it.
+void expect_alarm_request(const wyr_test::request_record &r, uint8_t opcode, uint32_t alarm,
+                          const MaskCase &row, const Bytes &expected) {
+    EXPECT_EQ(r.description_copy.part_count, 3u);
+    EXPECT_EQ(r.description_copy.extension, &wyr_sync_id);
+    EXPECT_EQ(r.description_copy.minor_opcode, opcode);
+    EXPECT_EQ(r.description_copy.no_reply, 1);
+    ASSERT_EQ(r.parts.size(), 3u);
+    EXPECT_EQ(r.parts[0].length, 12);
+    EXPECT_EQ(Bytes(r.parts[0].bytes.begin() + 4, r.parts[0].bytes.end()),
+              bytes(u32bytes(alarm), u32bytes(row.mask)));
+    EXPECT_EQ(r.parts[1].base, nullptr);
+    EXPECT_EQ(r.parts[1].length, 0);
+    EXPECT_EQ(r.parts[2].length, row.length);
+    EXPECT_EQ(r.parts[2].bytes, expected);
+    EXPECT_EQ(Bytes(r.wire.begin() + 4, r.wire.end()),
+              bytes(u32bytes(alarm), u32bytes(row.mask), expected));
+}
+
 TYPED_TEST(SyncValueList, PlainAndCheckedSendTheCallersPackedList) {
     for (const auto &row : mask_cases) {
         SCOPED_TRACE(testing::Message() << "mask 0x" << std::hex << row.mask);
@@ -209,19 +230,8 @@ TYPED_TEST(SyncValueList, PlainAndCheckedSendTheCallersPackedList) {
         EXPECT_EQ(checked.flags, WYR_SEND_CHECKED);
 
         for (const auto *r : {&plain, &checked}) {
-            EXPECT_EQ(r->description_copy.part_count, 3u);
-            EXPECT_EQ(r->description_copy.extension, &wyr_sync_id);
-            EXPECT_EQ(r->description_copy.minor_opcode, TypeParam::opcode);
-            EXPECT_EQ(r->description_copy.no_reply, 1);
-            ASSERT_EQ(r->parts.size(), 3u);
-            EXPECT_EQ(r->parts[0].length, 12);
-            EXPECT_EQ(this->body(*r), bytes(u32bytes(0x01020304), u32bytes(row.mask)));
-            EXPECT_EQ(r->parts[1].base, nullptr);
-            EXPECT_EQ(r->parts[1].length, 0);
+            expect_alarm_request(*r, TypeParam::opcode, 0x01020304, row, expected);
             EXPECT_EQ(r->parts[2].base, static_cast<void *>(packed.get())); // sent in place
-            EXPECT_EQ(r->parts[2].length, row.length);
-            EXPECT_EQ(r->parts[2].bytes, expected);
-            EXPECT_EQ(r->wire.size(), 12u + expected.size());
         }
         EXPECT_NE(plain.description, checked.description);
     }
@@ -245,22 +255,10 @@ TYPED_TEST(SyncValueList, AuxPacksTheRecordAndSendsIt) {
         EXPECT_EQ(aux_checked.flags, WYR_SEND_CHECKED);
 
         for (const auto *r : {&aux, &aux_checked}) {
-            EXPECT_EQ(r->description_copy.part_count, 3u);
-            EXPECT_EQ(r->description_copy.extension, &wyr_sync_id);
-            EXPECT_EQ(r->description_copy.minor_opcode, TypeParam::opcode);
-            EXPECT_EQ(r->description_copy.no_reply, 1);
-            ASSERT_EQ(r->parts.size(), 3u);
-            EXPECT_EQ(r->parts[0].length, 12);
-            EXPECT_EQ(this->body(*r), bytes(u32bytes(0xFFFFFFFF), u32bytes(row.mask)));
-            EXPECT_EQ(r->parts[1].base, nullptr);
-            EXPECT_EQ(r->parts[1].length, 0);
-            EXPECT_EQ(r->parts[2].length, row.length);
-            EXPECT_EQ(r->parts[2].bytes, expected);
+            expect_alarm_request(*r, TypeParam::opcode, 0xFFFFFFFF, row, expected);
             if (row.length > 0) { // packed into a buffer of the function's own
                 EXPECT_NE(r->parts[2].base, static_cast<const void *>(&record));
             }
-            EXPECT_EQ(Bytes(r->wire.begin() + 4, r->wire.end()),
-                      bytes(u32bytes(0xFFFFFFFF), u32bytes(row.mask), expected));
         }
         EXPECT_NE(aux.description, aux_checked.description);
         EXPECT_EQ(bytes_of(record), bytes_of(numbered_record<List>()));
