@@ -25,7 +25,6 @@ struct Record {
     std::string prefix; // accessor names start with it: wyr_xfixes_get_cursor_image
     std::string c_type; // the record's C type
     const Layout *layout;
-    bool request = false; // counts without a field come from the request length
 };
 
 class Emitter {
@@ -178,7 +177,7 @@ private:
 
     void type_functions(const Type &t) {
         if (t.kind == TypeKind::Variable) {
-            Record rec{t.stem(), t.c_name, &t.layout, false};
+            Record rec{t.stem(), t.c_name, &t.layout};
             record_sizeof(rec, {});
             list_accessors(rec);
             variable_next(t);
@@ -216,14 +215,14 @@ private:
 
     static std::string pointer_type(const Type &element) { return element.c_name + " *"; }
 
-    // C expression of a list's count over the record R (or, with
-    // `params`, over the send function's parameters).
-    std::string count_expression(const Record &rec, const List &l, const std::string &object) const {
+    // C expression of a list's count over the record R; a request list
+    // without a count field is counted from the request length.
+    static std::string count_expression(const Record &rec, const List &l) {
         if (!l.count) {
-            return "wyr::request_count(" + object + "->length, " + str(rec.layout->size) + ", " +
+            return "wyr::request_count(R->length, " + str(rec.layout->size) + ", " +
                    str(l.element->size) + ")";
         }
-        return count_over(*l.count, object + "->");
+        return count_over(*l.count, "R->");
     }
 
     static std::string count_over(const Count &count, const std::string &access) {
@@ -280,7 +279,7 @@ private:
             const List &l = layout.lists[i];
             const Type &e = *l.element;
             std::string name = rec.prefix + "_" + l.name;
-            std::string count = count_expression(rec, l, "R");
+            std::string count = count_expression(rec, l);
             if (e.kind != TypeKind::Variable) {
                 functions_.push_back({pointer_type(e) + name + "(" + R + ")",
                                       start_of(rec, i) + "    return reinterpret_cast<" +
@@ -330,8 +329,7 @@ private:
                 b << "    total += wyr::variable_block(wyr::at(buffer, total), " << count << ", "
                   << e.stem() << "_sizeof, " << e.align << ");\n";
             } else {
-                uint32_t align = e.align;
-                b << "    total += wyr::padded_block(" << count << ", " << e.size << ", " << align
+                b << "    total += wyr::padded_block(" << count << ", " << e.size << ", " << e.align
                   << ");\n";
             }
             if (l.pad_to != 0) {
@@ -393,9 +391,10 @@ private:
 
     // The frame every request function shares: description, fixed part,
     // vector and cookie; `parts` fills the elements after the fixed part.
+    // An _aux function releases the buffer it packed into after the send.
     Function send_function(const Request &r, const std::string &suffix, int flags,
                            const std::string &params, const std::string &parts,
-                           const std::string &send) const {
+                           bool releases_buffer) const {
         std::ostringstream b;
         b << "    static const wyr_request_description_t wyr_description = {" << part_count(r)
           << ", &" << P_ << "_id, " << r.opcode << ", " << (r.reply ? 0 : 1) << "};\n"
@@ -404,11 +403,9 @@ private:
           << "    " << cookie_type(r) << " wyr_ret;\n"
           << store_fields(r) << "    wyr::put_part(&wyr_parts[2], &wyr_out, " << r.layout.size
           << ");\n"
-          << parts;
-        std::string call = "wyr_send_request(c, " + std::to_string(flags) +
-                           ", &wyr_parts[2], &wyr_description)";
-        b << (send.empty() ? "    wyr_ret.sequence = " + call + ";\n" : send + call + ";\n");
-        if (!send.empty()) {
+          << parts << "    wyr_ret.sequence = wyr_send_request(c, " << flags
+          << ", &wyr_parts[2], &wyr_description);\n";
+        if (releases_buffer) {
             b << "    free(wyr_aux0);\n";
         }
         b << "    return wyr_ret;\n";
@@ -435,11 +432,11 @@ private:
         std::string params = parameters(r, "");
         std::string parts = list_parts(r);
         if (r.reply) {
-            functions_.push_back(send_function(r, "", 1, params, parts, ""));
-            functions_.push_back(send_function(r, "_unchecked", 0, params, parts, ""));
+            functions_.push_back(send_function(r, "", 1, params, parts, false));
+            functions_.push_back(send_function(r, "_unchecked", 0, params, parts, false));
         } else {
-            functions_.push_back(send_function(r, "_checked", 1, params, parts, ""));
-            functions_.push_back(send_function(r, "", 0, params, parts, ""));
+            functions_.push_back(send_function(r, "_checked", 1, params, parts, false));
+            functions_.push_back(send_function(r, "", 0, params, parts, false));
         }
     }
 
@@ -463,7 +460,7 @@ private:
         }
         bool request_parts = !r.layout.lists.empty() || r.value_list;
         if (request_parts) {
-            Record rec{stem, request_type(r), &r.layout, true};
+            Record rec{stem, request_type(r), &r.layout};
             if (!r.reply && !r.value_list) {
                 list_accessors(rec);
             }
@@ -480,7 +477,7 @@ private:
             }
         }
         if (r.reply && !r.reply->layout.lists.empty()) {
-            Record rec{stem, reply_type(r), &r.reply->layout, false};
+            Record rec{stem, reply_type(r), &r.reply->layout};
             list_accessors(rec);
             if (!request_parts) {
                 record_sizeof(rec, {});
@@ -534,8 +531,8 @@ private:
                                    "    wyr_parts[4].length = " +
                                    stem + "_value_list_sizeof(value_list, " + mask + ");\n";
         std::string params = parameters(r, "const void *value_list");
-        functions_.push_back(send_function(r, "_checked", 1, params, packed_parts, ""));
-        functions_.push_back(send_function(r, "", 0, params, packed_parts, ""));
+        functions_.push_back(send_function(r, "_checked", 1, params, packed_parts, false));
+        functions_.push_back(send_function(r, "", 0, params, packed_parts, false));
 
         // _aux and _aux_checked pack into a buffer of their own and release
         // it after the send, whatever the send returned.  When the buffer
@@ -549,10 +546,8 @@ private:
             "    }\n"
             "    wyr_parts[4].base = wyr_aux0;\n    wyr_parts[4].length = wyr_length;\n";
         std::string aux_params = parameters(r, unpacked + "value_list");
-        functions_.push_back(send_function(r, "_aux_checked", 1, aux_params, aux_parts,
-                                           "    wyr_ret.sequence = "));
-        functions_.push_back(
-            send_function(r, "_aux", 0, aux_params, aux_parts, "    wyr_ret.sequence = "));
+        functions_.push_back(send_function(r, "_aux_checked", 1, aux_params, aux_parts, true));
+        functions_.push_back(send_function(r, "_aux", 0, aux_params, aux_parts, true));
     }
 
     void value_list_request_sizeof(const Request &r) {

@@ -82,7 +82,6 @@ public:
         ext_.prefix = string_at(*extension, "prefix");
         ext_.deliverable = string_at(*extension, "deliverable");
         check_identifier(ext_.prefix, where_of(file_, *extension->get("prefix")), "prefix");
-        std::string expected = "wyr-" + ext_.prefix + "-";
         if (ext_.deliverable.rfind("wyr-", 0) != 0 || ext_.deliverable.size() <= 4 ||
             !std::isdigit(static_cast<unsigned char>(ext_.deliverable.back()))) {
             fail(where_of(file_, *extension->get("deliverable")),
