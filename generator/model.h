@@ -10,6 +10,11 @@
 //   wire_name   = "XFIXES"          # the name the server knows the extension by
 //   prefix      = "xfixes"          # wyr_<prefix>_... names, and src/<prefix>/
 //   deliverable = "wyr-xfixes-0"    # library name and SONAME number
+//   doc         = "..."             # what the extension is for
+//
+// `doc` (one or two sentences in the protocol's words) is also taken by each
+// [[type]], [[request]] (what it asks of the server), [request.reply] (what
+// the reply holds) and list entry; the header carries it as a comment.
 //
 // Field lists (`fields = [...]`), used by types, requests, replies:
 //   { name = "window", type = "window" }           a field; `name` is its C member name
@@ -138,6 +143,7 @@ struct List {
     const Type *element = nullptr;
     std::optional<Count> count; // none: a request list counted by a parameter
     uint32_t pad_to = 0;        // explicit format pad after the list
+    std::string doc;            // what the list holds
 };
 
 // The fields and lists of a record laid out in memory.
@@ -163,6 +169,7 @@ struct Type {
     bool shared = false;          // declared in wyr/wyr.h
     bool shared_iterator = false; // its iterator type too
     bool local = false;           // a type of this description
+    std::string doc;              // what the type is, in the protocol's words
     Layout layout;                // Record and Variable
 
     bool is_plain() const { return kind == TypeKind::Scalar || kind == TypeKind::Alias; }
@@ -185,6 +192,7 @@ struct ValueList {
 
 struct Reply {
     Layout layout;
+    std::string doc; // what the reply holds
 };
 
 struct Request {
@@ -195,6 +203,7 @@ struct Request {
     Layout layout;
     std::optional<ValueList> value_list;
     std::optional<Reply> reply;
+    std::string doc; // what the request asks of the server
 };
 
 struct Extension {
@@ -202,6 +211,7 @@ struct Extension {
     std::string wire_name;
     std::string prefix;
     std::string deliverable;
+    std::string doc; // what the extension is for
     std::vector<std::unique_ptr<Type>> types; // local types, in order
     std::vector<Request> requests;
 };

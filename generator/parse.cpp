@@ -81,6 +81,7 @@ public:
         ext_.wire_name = string_at(*extension, "wire_name");
         ext_.prefix = string_at(*extension, "prefix");
         ext_.deliverable = string_at(*extension, "deliverable");
+        ext_.doc = optional_string(*extension, "doc").value_or("");
         check_identifier(ext_.prefix, where_of(file_, *extension->get("prefix")), "prefix");
         if (ext_.deliverable.rfind("wyr-", 0) != 0 || ext_.deliverable.size() <= 4 ||
             !std::isdigit(static_cast<unsigned char>(ext_.deliverable.back()))) {
@@ -357,7 +358,7 @@ private:
         }
         for (const auto &node : *lists) {
             const toml::table &entry = table_of(node);
-            only_keys(entry, {"name", "type", "count", "pad_to"});
+            only_keys(entry, {"name", "type", "count", "pad_to", "doc"});
             List list;
             list.where = where_of(file_, entry);
             list.name = string_at(entry, "name");
@@ -368,6 +369,7 @@ private:
             } else if (!request) {
                 fail(list.where, "list '" + list.name + "' needs a count");
             }
+            list.doc = optional_string(entry, "doc").value_or("");
             list.pad_to = optional_number(entry, "pad_to").value_or(0);
             if (list.pad_to != 0 && list.pad_to != 2 && list.pad_to != 4) {
                 fail(list.where, "pad_to must be 2 or 4");
@@ -404,7 +406,7 @@ private:
 
     void parse_type(const toml::table &t) {
         only_keys(t, {"name", "alias", "size", "fields", "lists", "iterator", "shared",
-                      "shared_iterator"});
+                      "shared_iterator", "doc"});
         auto type = std::make_unique<Type>();
         type->where = where_of(file_, t);
         type->name = string_at(t, "name");
@@ -414,6 +416,7 @@ private:
         }
         type->c_name = "wyr_" + ext_.prefix + "_" + type->name + "_t";
         type->local = true;
+        type->doc = optional_string(t, "doc").value_or("");
         type->iterator = flag_at(t, "iterator");
         type->shared = flag_at(t, "shared");
         type->shared_iterator = flag_at(t, "shared_iterator");
@@ -493,11 +496,12 @@ private:
 
     void parse_request(const toml::table &t) {
         only_keys(t, {"name", "c_name", "opcode", "size", "fields", "lists", "value_list",
-                      "reply"});
+                      "reply", "doc"});
         Request r;
         r.where = where_of(file_, t);
         r.name = string_at(t, "name");
         r.c_name = optional_string(t, "c_name").value_or(snake_case(r.name));
+        r.doc = optional_string(t, "doc").value_or("");
         check_identifier(r.c_name, r.where, "request name");
         for (const Request &other : ext_.requests) {
             if (other.c_name == r.c_name) {
@@ -564,9 +568,10 @@ private:
 
         if (const toml::node *node = t.get("reply")) {
             const toml::table &rt = table_of(*node);
-            only_keys(rt, {"size", "byte1", "fields", "lists"});
+            only_keys(rt, {"size", "byte1", "fields", "lists", "doc"});
             Reply reply;
             reply.layout.where = where_of(file_, rt);
+            reply.doc = optional_string(rt, "doc").value_or("");
             uint32_t roffset = 0;
             int rpads = 0;
             header_field(reply.layout, "response_type", "u8", roffset);
