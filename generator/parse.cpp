@@ -192,8 +192,9 @@ private:
     // attribute is not silently ignored.
     void only_keys(const toml::table &t, std::initializer_list<const char *> keys) {
         for (const auto &[key, node] : t) {
+            std::string_view name = key.str();
             bool known = std::any_of(keys.begin(), keys.end(),
-                                     [&](const char *k) { return key.str() == k; });
+                                     [name](const char *k) { return name == k; });
             if (!known) {
                 fail(where_of(file_, node), "unknown key '" + std::string(key.str()) + "'");
             }
