@@ -3,8 +3,11 @@
 #
 #   ./build.sh install [PREFIX]   Release build in build/, installed to PREFIX (default /usr/local)
 #   ./build.sh test               build in build/ and run the test suite
-#   ./build.sh test --sanitize    the same in build-sanitize/ with AddressSanitizer and
-#                                 UndefinedBehaviorSanitizer (WYR_SANITIZE=ON)
+#   ./build.sh test --sanitize    the same in build-sanitize/, built with Clang, with
+#                                 AddressSanitizer and UndefinedBehaviorSanitizer (WYR_SANITIZE=ON)
+#   ./build.sh fuzz [SECONDS]     build the libFuzzer targets in build-fuzz/ (Clang) and run each
+#                                 over its committed corpus and 20000 fresh inputs; with SECONDS,
+#                                 a campaign of that many seconds per target, side by side
 #
 # On Debian it first installs the packages the build needs that are missing
 # (apt-get update runs only when something is missing).
@@ -13,10 +16,11 @@ set -euo pipefail
 caller_dir=$PWD
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-packages=(cmake make gcc g++ pkg-config binutils libgtest-dev libtomlplusplus-dev libbenchmark-dev)
+packages=(cmake make gcc g++ clang libclang-rt-dev pkg-config binutils libgtest-dev
+    libtomlplusplus-dev libbenchmark-dev)
 
 usage() {
-    sed -n '2,8s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,11s/^# \{0,1\}//p' "$0" >&2
     exit 2
 }
 
@@ -94,6 +98,15 @@ test)
     cmake --preset "$preset" -DWYR_BUILD_TESTS=ON
     cmake --build "$build_dir" -j "$jobs"
     ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$jobs"
+    ;;
+fuzz)
+    [[ $# -le 1 ]] || usage
+    seconds=${1:-}
+    [[ -z $seconds || $seconds =~ ^[0-9]+$ ]] || usage
+    install_missing_packages
+    cmake --preset fuzz
+    cmake --build build-fuzz -j "$jobs"
+    bash fuzz/run.sh build-fuzz/fuzz "$seconds"
     ;;
 *) usage ;;
 esac

@@ -14,4 +14,8 @@ struct Output {
 
 Output emit_library(const Extension &ext);
 
+// The libFuzzer target that feeds every function of the library that reads
+// a record.
+std::string emit_fuzz_target(const Extension &ext);
+
 } // namespace wyrgen

@@ -625,12 +625,14 @@ private:
 
 } // namespace
 
-Model parse_description(const std::string &file) {
+namespace {
+
+template <class Read> Model parse_with(const std::string &file, Read read) {
     Model model;
     model.extension.file = file;
     toml::table root;
     try {
-        root = toml::parse_file(file);
+        root = read();
     } catch (const toml::parse_error &e) {
         const auto &begin = e.source().begin;
         throw DescriptionError(
@@ -641,6 +643,16 @@ Model parse_description(const std::string &file) {
     parser.parse(root);
     model.builtins = parser.take_builtins();
     return model;
+}
+
+} // namespace
+
+Model parse_description(const std::string &file) {
+    return parse_with(file, [&] { return toml::parse_file(file); });
+}
+
+Model parse_description_text(const std::string &text, const std::string &file) {
+    return parse_with(file, [&] { return toml::parse(text, file); });
 }
 
 std::string Type::stem() const {

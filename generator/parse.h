@@ -15,4 +15,7 @@ struct Model {
 // Reads and checks one description; throws DescriptionError.
 Model parse_description(const std::string &file);
 
+// The same for a description held in memory; `file` names it in messages.
+Model parse_description_text(const std::string &text, const std::string &file);
+
 } // namespace wyrgen
