@@ -25,6 +25,7 @@ struct Record {
     std::string prefix; // accessor names start with it: wyr_xfixes_get_cursor_image
     std::string c_type; // the record's C type
     const Layout *layout;
+    const Field *counted_by = nullptr; // an event's field counting the whole record
 };
 
 class Emitter {
@@ -56,11 +57,17 @@ public:
         for (const Request &r : ext_.requests) {
             declare_request(r);
         }
+        for (const Event &ev : ext_.events) {
+            struct_of(event_type(ev), ev.layout, true);
+        }
         for (const auto &type : ext_.types) {
             type_functions(*type);
         }
         for (const Request &r : ext_.requests) {
             request_functions(r);
+        }
+        for (const Event &ev : ext_.events) {
+            event_functions(ev);
         }
 
         h << types_.str();
@@ -218,6 +225,9 @@ private:
     // C expression of a list's count over the record R; a request list
     // without a count field is counted from the request length.
     static std::string count_expression(const Record &rec, const List &l) {
+        if (!l.count && rec.counted_by) {
+            return record_count(rec, l);
+        }
         if (!l.count) {
             return "wyr::request_count(R->length, " + str(rec.layout->size) + ", " +
                    str(l.element->size) + ")";
@@ -358,6 +368,9 @@ private:
             if (f.offset >= 4 && !f.is_pad()) {
                 params += ", " + f.type->c_name + " " + f.name;
             }
+            if (r.descriptor && r.descriptor->after == &f) {
+                params += ", int " + r.descriptor->name;
+            }
         }
         for (const List &l : r.layout.lists) {
             if (!l.count) {
@@ -403,8 +416,7 @@ private:
           << "    " << cookie_type(r) << " wyr_ret;\n"
           << store_fields(r) << "    wyr::put_part(&wyr_parts[2], &wyr_out, " << r.layout.size
           << ");\n"
-          << parts << "    wyr_ret.sequence = wyr_send_request(c, " << flags
-          << ", &wyr_parts[2], &wyr_description);\n";
+          << parts << send_call(r, flags);
         if (releases_buffer) {
             b << "    free(wyr_aux0);\n";
         }
@@ -432,8 +444,9 @@ private:
         std::string params = parameters(r, "");
         std::string parts = list_parts(r);
         if (r.reply) {
-            functions_.push_back(send_function(r, "", 1, params, parts, false));
-            functions_.push_back(send_function(r, "_unchecked", 0, params, parts, false));
+            int fds = r.reply->carries_fds ? 8 : 0; // WYR_SEND_REPLY_FDS
+            functions_.push_back(send_function(r, "", 1 + fds, params, parts, false));
+            functions_.push_back(send_function(r, "_unchecked", fds, params, parts, false));
         } else {
             functions_.push_back(send_function(r, "_checked", 1, params, parts, false));
             functions_.push_back(send_function(r, "", 0, params, parts, false));
@@ -457,6 +470,9 @@ private:
         }
         if (r.reply) {
             reply_function(r);
+        }
+        if (r.reply && r.reply->carries_fds) {
+            reply_fds_function(r);
         }
         bool request_parts = !r.layout.lists.empty() || r.value_list;
         if (request_parts) {
@@ -483,6 +499,61 @@ private:
                 record_sizeof(rec, {});
             }
         }
+    }
+
+    // ------------------------------------------------------------------
+    // Descriptors
+
+    // The send: a request with a descriptor hands it to the core in a local
+    // one-element array beside the bytes; the library never closes it.
+    static std::string send_call(const Request &r, int flags) {
+        if (!r.descriptor) {
+            return "    wyr_ret.sequence = wyr_send_request(c, " + std::to_string(flags) +
+                   ", &wyr_parts[2], &wyr_description);\n";
+        }
+        return "    int fds[1];\n    int fd_count = 0;\n    fds[fd_count++] = " +
+               r.descriptor->name + ";\n    wyr_ret.sequence = wyr_send_request_with_fds(c, " +
+               std::to_string(flags) + ", &wyr_parts[2], &wyr_description, 1, fds);\n";
+    }
+
+    // The descriptors of a reply that carries them: the core finds them by
+    // the reply and its size, 32 + 4 x the length word.  The product is
+    // formed in 64 bits, so that for every length word the size is the
+    // reply's own and never stops short inside it.
+    void reply_fds_function(const Request &r) {
+        functions_.push_back(
+            {"int *" + P_ + "_" + r.c_name + "_reply_fds(wyr_connection_t *c, " + reply_type(r) +
+                 " *reply)",
+             "    uint64_t size = static_cast<uint64_t>(reply->length) * 4u + 32u;\n"
+             "    return wyr_get_reply_fds(c, reply, size);\n"});
+    }
+
+    // ------------------------------------------------------------------
+    // Event records
+
+    std::string event_type(const Event &ev) const { return P_ + "_" + ev.c_name + "_event_t"; }
+
+    // The element count of an event's list that fills the record after its
+    // fixed part, the record being 4 x the counting field bytes long.  The
+    // length in bytes is taken in 32 bits, so it never exceeds the record;
+    // a record shorter than its fixed part holds no element.
+    static std::string record_count(const Record &rec, const List &l) {
+        std::string bytes = "(R->" + rec.counted_by->name + " * 4u)";
+        std::string fixed = str(rec.layout->size) + "u";
+        return "(" + bytes + " < " + fixed + " ? 0u : (" + bytes + " - " + fixed + ") / " +
+               str(l.element->size) + "u)";
+    }
+
+    void event_functions(const Event &ev) {
+        Record rec{P_ + "_" + ev.c_name, event_type(ev), &ev.layout, ev.counted_by};
+        list_accessors(rec);
+        std::vector<std::string> count_params;
+        for (const List &l : ev.layout.lists) {
+            if (!l.count) {
+                count_params.push_back(l.name + "_len");
+            }
+        }
+        record_sizeof(rec, count_params);
     }
 
     // ------------------------------------------------------------------

@@ -24,7 +24,7 @@
 // A field's offset must be a multiple of its type's alignment.
 //
 // Types (`type = ...`):
-//   scalars       u8 i8 u16 i16 u32 i32 char (1-byte text)
+//   scalars       u8 i8 u16 i16 u32 i32 u64 char (1-byte text); u64 is stored whole
 //   shared types  window pixmap drawable graphics_context cursor atom visual_id
 //                 colormap timestamp rectangle xfixes_region sync_fence xv_port
 //                 xv_image_format_id xv_image_format_info shm_seg shape_kind
@@ -74,6 +74,28 @@
 //   byte1 = { name = "depth", type = "u8" }   # optional; byte 1 is pad otherwise
 //   fields = [ ... ]          # from byte 8 (bytes 0, 2 and 4 are the reply header)
 //   lists = [ ... ]
+//
+// Descriptors:
+//   [request.descriptor]      # a file descriptor sent beside the request bytes:
+//   name = "shm_fd"           # the parameter, an int that is no field of the request,
+//   after = "shmseg"          # placed right after this field among the parameters;
+//                             # the send goes through wyr_send_request_with_fds
+//   [request.reply]
+//   carries_fds = true        # the reply brings descriptors: the sends add
+//                             # WYR_SEND_REPLY_FDS, and <request>_reply_fds fetches
+//                             # them for a reply of 32 + 4 x its length word bytes
+//
+// Event records, as a client holds them in memory (declared after the requests):
+//   [[event]]
+//   name = "RedirectNotify"   # C type wyr_<prefix>_redirect_notify_event_t
+//   size = 112                # the fixed part, checked against the fields
+//   counted_by = "length"     # a u32 field that counts the whole record, fixed
+//                             # part included, in 4-byte units
+//   fields = [ ... ]          # from byte 0
+//   lists = [ { name = "notifies", type = "notify" } ]
+// A list of an event without `count` fills the record after its fixed part and
+// is counted from the `counted_by` field; the event's _sizeof takes that count
+// as a parameter <name>_len.
 #pragma once
 
 #include <cstdint>
@@ -192,7 +214,15 @@ struct ValueList {
 
 struct Reply {
     Layout layout;
+    bool carries_fds = false; // the reply brings file descriptors
     std::string doc; // what the reply holds
+};
+
+// A file descriptor that a request sends beside its bytes.
+struct Descriptor {
+    Where where;
+    std::string name;           // the parameter
+    const Field *after = nullptr; // the field it follows among the parameters
 };
 
 struct Request {
@@ -203,7 +233,18 @@ struct Request {
     Layout layout;
     std::optional<ValueList> value_list;
     std::optional<Reply> reply;
+    std::optional<Descriptor> descriptor;
     std::string doc; // what the request asks of the server
+};
+
+// An event record as a client holds it in memory.
+struct Event {
+    Where where;
+    std::string name;   // protocol name
+    std::string c_name; // snake case
+    Layout layout;
+    const Field *counted_by = nullptr; // counts the whole record in 4-byte units
+    std::string doc;
 };
 
 struct Extension {
@@ -214,6 +255,7 @@ struct Extension {
     std::string doc; // what the extension is for
     std::vector<std::unique_ptr<Type>> types; // local types, in order
     std::vector<Request> requests;
+    std::vector<Event> events;
 };
 
 inline uint32_t Field::bytes() const {

@@ -29,6 +29,7 @@ const Builtin builtins[] = {
     {"i16", "int16_t", 2, 2, true, false},
     {"u32", "uint32_t", 4, 4, false, false},
     {"i32", "int32_t", 4, 4, true, false},
+    {"u64", "uint64_t", 8, 8, false, false},
     {"char", "char", 1, 1, false, false},
     {"window", "wyr_window_t", 4, 4, false, false},
     {"pixmap", "wyr_pixmap_t", 4, 4, false, false},
@@ -100,6 +101,11 @@ public:
             }
         }
         check_opcodes();
+        if (const toml::array *events = array_at(root, "event")) {
+            for (const auto &node : *events) {
+                parse_event(table_of(node));
+            }
+        }
     }
 
     std::vector<std::unique_ptr<Type>> take_builtins() { return std::move(builtin_storage_); }
@@ -497,7 +503,7 @@ private:
 
     void parse_request(const toml::table &t) {
         only_keys(t, {"name", "c_name", "opcode", "size", "fields", "lists", "value_list",
-                      "reply", "doc"});
+                      "reply", "descriptor", "doc"});
         Request r;
         r.where = where_of(file_, t);
         r.name = string_at(t, "name");
@@ -569,10 +575,11 @@ private:
 
         if (const toml::node *node = t.get("reply")) {
             const toml::table &rt = table_of(*node);
-            only_keys(rt, {"size", "byte1", "fields", "lists", "doc"});
+            only_keys(rt, {"size", "byte1", "fields", "lists", "carries_fds", "doc"});
             Reply reply;
             reply.layout.where = where_of(file_, rt);
             reply.doc = optional_string(rt, "doc").value_or("");
+            reply.carries_fds = flag_at(rt, "carries_fds");
             uint32_t roffset = 0;
             int rpads = 0;
             header_field(reply.layout, "response_type", "u8", roffset);
@@ -601,7 +608,70 @@ private:
             parse_lists(rt, reply.layout, false);
             r.reply = std::move(reply);
         }
+        if (const toml::node *node = t.get("descriptor")) {
+            r.descriptor = parse_descriptor(table_of(*node), r.layout);
+        }
         ext_.requests.push_back(std::move(r));
+    }
+
+    // A file descriptor parameter that is no field: its name and the field
+    // it follows among the parameters.
+    Descriptor parse_descriptor(const toml::table &dt, const Layout &layout) {
+        only_keys(dt, {"name", "after"});
+        Descriptor d;
+        d.where = where_of(file_, dt);
+        d.name = string_at(dt, "name");
+        check_identifier(d.name, d.where, "descriptor name");
+        if (find_field(layout, d.name) != nullptr) {
+            fail(d.where, "descriptor '" + d.name + "' has the name of a field");
+        }
+        std::string after = string_at(dt, "after");
+        d.after = find_field(layout, after);
+        if (d.after == nullptr || d.after->offset < 4) {
+            fail(where_of(file_, *dt.get("after")),
+                 "descriptor follows no field of the request: '" + after + "'");
+        }
+        return d;
+    }
+
+    // An event record: its fields from byte 0, its fixed size, and lists
+    // counted from the field that counts the whole record.
+    void parse_event(const toml::table &t) {
+        only_keys(t, {"name", "c_name", "size", "counted_by", "fields", "lists", "doc"});
+        Event ev;
+        ev.where = where_of(file_, t);
+        ev.name = string_at(t, "name");
+        ev.c_name = optional_string(t, "c_name").value_or(snake_case(ev.name));
+        ev.doc = optional_string(t, "doc").value_or("");
+        check_identifier(ev.c_name, ev.where, "event name");
+        for (const Event &other : ext_.events) {
+            if (other.c_name == ev.c_name) {
+                fail(ev.where, "event '" + ev.name + "' is described twice");
+            }
+        }
+        ev.layout.where = ev.where;
+        int pads = 0;
+        parse_fields(t, ev.layout, 0, pads);
+        if (ev.layout.fields.empty()) {
+            fail(ev.where, "event '" + ev.name + "' has no fields");
+        }
+        const Field &last = ev.layout.fields.back();
+        check_size(t, ev.layout, last.offset + last.bytes());
+        parse_lists(t, ev.layout, true);
+        if (auto counted_by = optional_string(t, "counted_by")) {
+            ev.counted_by = find_field(ev.layout, *counted_by);
+            if (ev.counted_by == nullptr || ev.counted_by->type->size != 4 ||
+                !ev.counted_by->type->is_plain()) {
+                fail(where_of(file_, *t.get("counted_by")),
+                     "counted_by names no 32-bit field of the event: '" + *counted_by + "'");
+            }
+        }
+        for (const List &l : ev.layout.lists) {
+            if (!l.count && ev.counted_by == nullptr) {
+                fail(l.where, "list '" + l.name + "' has no count and the event no counted_by");
+            }
+        }
+        ext_.events.push_back(std::move(ev));
     }
 
     // Minor opcodes run from 0 upwards without a gap or a repeat.
