@@ -17,8 +17,7 @@ public:
 
     // A reply: 32 + 4 x L bytes, as many whole words as the input gives
     // beyond the 32-byte header, and its length word at byte 4 set to L.
-    static Record reply(const uint8_t *data, size_t size, uint32_t fixed) {
-        (void)fixed;
+    static Record reply(const uint8_t *data, size_t size) {
         size_t words = size > 32 ? (size - 32) / 4 : 0;
         if (words > 0xffff) {
             words = 0xffff;
@@ -43,6 +42,20 @@ public:
         Record r(data, size, bytes);
         uint16_t length = static_cast<uint16_t>(bytes / 4);
         memcpy(r.data_ + 2, &length, 2);
+        return r;
+    }
+
+    // A record whose 32-bit word at `word` counts its whole length in 4-byte
+    // units: 4 x that word bytes, at least its fixed part.
+    static Record counted(const uint8_t *data, size_t size, uint32_t fixed, uint32_t word) {
+        size_t bytes = size / 4 * 4;
+        size_t least = (fixed + 3u) / 4u * 4u;
+        if (bytes < least) {
+            bytes = least;
+        }
+        Record r(data, size, bytes);
+        uint32_t length = static_cast<uint32_t>(bytes / 4);
+        memcpy(r.data_ + word, &length, 4);
         return r;
     }
 

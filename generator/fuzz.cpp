@@ -11,6 +11,8 @@
 //   - a reply with lists: 32 + 4 x L bytes, its length word set to L;
 //   - a request with request-side accessors or a _sizeof: 4 x its length
 //     field bytes, at least its fixed part, the length field set to match;
+//   - an event record counted by its own length word: 4 x that word bytes,
+//     at least its fixed part, the word set to match;
 //   - a variable-size wire type: a list of such records, as many as lie
 //     wholly within the bytes.
 // Each list is walked with the element type's _next for as long as the
@@ -46,6 +48,9 @@ public:
             if (r.reply && !r.reply->layout.lists.empty()) {
                 reply_case(r, !request_parts);
             }
+        }
+        for (const Event &ev : ext_.events) {
+            event_case(ev);
         }
 
         std::ostringstream o;
@@ -189,8 +194,7 @@ private:
         std::string stem = P_ + "_" + r.c_name;
         std::string type = stem + "_reply_t";
         need_walkers(r.reply->layout);
-        std::string body = "    wyr_fuzz::Record record = wyr_fuzz::Record::reply(data, size, " +
-                           str(r.reply->layout.size) + ");\n"
+        std::string body = "    wyr_fuzz::Record record = wyr_fuzz::Record::reply(data, size);\n"
                            "    const " + type + " *R = reinterpret_cast<const " + type +
                            " *>(record.data());\n"
                            "    const uint8_t *end = record.end();\n"
@@ -236,6 +240,27 @@ private:
             body += "    wyr_fuzz::keep(" + stem + "_sizeof(R" + counts + "));\n";
         }
         add_case("request_of_" + r.c_name, body);
+    }
+
+    void event_case(const Event &ev) {
+        std::string stem = P_ + "_" + ev.c_name;
+        std::string type = stem + "_event_t";
+        need_walkers(ev.layout);
+        std::string body = "    wyr_fuzz::Record record = wyr_fuzz::Record::counted(data, size, " +
+                           str(ev.layout.size) + ", " + str(ev.counted_by->offset) + ");\n"
+                           "    const " + type + " *R = reinterpret_cast<const " + type +
+                           " *>(record.data());\n"
+                           "    const uint8_t *end = record.end();\n"
+                           "    (void)end;\n" +
+                           list_calls(stem, ev.layout);
+        std::string counts;
+        for (const List &l : ev.layout.lists) {
+            if (!l.count) {
+                counts += ", static_cast<uint32_t>(" + stem + "_" + l.name + "_length(R))";
+            }
+        }
+        body += "    wyr_fuzz::keep(" + stem + "_sizeof(R" + counts + "));\n";
+        add_case("event_" + ev.c_name, body);
     }
 
     const Extension &ext_;
