@@ -237,9 +237,26 @@ private:
 
     static std::string count_over(const Count &count, const std::string &access) {
         auto operand = [&](const Operand &o) {
-            return o.field ? access + o.field->name : str(o.constant) + "u";
+            if (o.field == nullptr) {
+                return str(o.constant) + "u";
+            }
+            // A reply whose fixed part runs past byte 32: its length word
+            // counts from there, so the count stays inside 32 + 4 x length.
+            if (o.length_less != 0) {
+                return "(" + access + "length > " + str(o.length_less) + "u ? " + access +
+                       "length - " + str(o.length_less) + "u : 0u)";
+            }
+            if (o.length_needed != 0) {
+                return "(" + access + "length >= " + str(o.length_needed) + "u ? " + access +
+                       o.field->name + " : 0u)";
+            }
+            return access + o.field->name;
         };
         std::string text = operand(count.operands[0]);
+        if (count.pad_of) {
+            // A computed pad: what brings the byte count up to a multiple of 4.
+            return "(((" + text + " + 3u) & ~3u) - " + text + ")";
+        }
         if (count.operands.size() == 1) {
             return text;
         }
@@ -290,7 +307,12 @@ private:
             const Type &e = *l.element;
             std::string name = rec.prefix + "_" + l.name;
             std::string count = count_expression(rec, l);
-            if (e.kind != TypeKind::Variable) {
+            if (l.count && l.count->pad_of) {
+                // A computed pad is untyped bytes.
+                functions_.push_back({"void *" + name + "(" + R + ")",
+                                      start_of(rec, i) +
+                                          "    return const_cast<char *>(start);\n"});
+            } else if (e.kind != TypeKind::Variable) {
                 functions_.push_back({pointer_type(e) + name + "(" + R + ")",
                                       start_of(rec, i) + "    return reinterpret_cast<" +
                                           pointer_type(e) + ">(const_cast<char *>(start));\n"});
@@ -321,7 +343,7 @@ private:
             params += ", uint32_t " + p;
         }
         std::ostringstream b;
-        bool reads = false;
+        bool reads = layout.long_fixed_part;
         for (const List &l : layout.lists) {
             reads = reads || l.count.has_value() || l.element->kind == TypeKind::Variable;
         }
@@ -331,7 +353,14 @@ private:
         } else {
             b << "    (void)buffer;\n";
         }
-        b << "    uint32_t total = " << layout.size << ";\n";
+        if (layout.long_fixed_part) {
+            // The length word counts from byte 32: the fixed part adds only
+            // as much as the length word reaches.
+            b << "    uint32_t total = R->length >= " << (layout.size - 32) / 4 << "u ? "
+              << layout.size << "u : 32u + 4u * R->length;\n";
+        } else {
+            b << "    uint32_t total = " << layout.size << ";\n";
+        }
         for (const List &l : layout.lists) {
             const Type &e = *l.element;
             std::string count = l.count ? count_over(*l.count, "R->") : l.name + "_len";

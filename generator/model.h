@@ -96,6 +96,36 @@
 // A list of an event without `count` fills the record after its fixed part and
 // is counted from the `counted_by` field; the event's _sizeof takes that count
 // as a parameter <name>_len.
+//
+// Irregular requests and replies, each a named attribute:
+//
+//   A list length that is a parameter of its own beside the count field:
+//     { name = "attachments", type = "u32", beside = "count" }
+//   in a request: the list has no `count`; the send functions and the
+//   request's _sizeof take its length as the parameter <name>_len, and the
+//   field named by `beside` is sent as the caller gives it.  The two are
+//   never compared, nor is one derived from the other.
+//
+//   A computed pad exported as a part:
+//     { name = "alignment_pad", pad_of = "driver_name_length" }
+//   in a reply or type: a part of bytes (no `type` or `count`) whose length is
+//   the pad that brings the named byte count up to a multiple of 4,
+//   ((n + 3) & ~3) - n.  It has _<name> (an untyped pointer), _<name>_length
+//   and _<name>_end like a byte list, and the part after it is found through
+//   its _end.
+//
+//   A reply whose fixed part runs past byte 32 and carries lists:
+//     [request.reply]
+//     size = 36
+//     long_fixed_part = true
+//   the first list starts at `size` (36), but the length word still counts
+//   the 4-byte units after byte 32, so the reply holds 32 + 4 x length bytes
+//   and may end inside its fixed part.  Nothing reads past that end: in a
+//   count, `length` stands for the units left after the fixed part (length
+//   less (size - 32) / 4, never below 0), a field past byte 32 reads as 0 when
+//   the length word does not reach it, and the fixed part adds to the
+//   reply's _sizeof only as far as the length word reaches.  Required of a
+//   reply past 32 bytes that has lists.
 #pragma once
 
 #include <cstdint>
@@ -151,12 +181,18 @@ struct Field {
 struct Operand {
     const Field *field = nullptr; // or a constant
     uint32_t constant = 0;
+    // In a reply with long_fixed_part: the units the length word loses to
+    // the fixed part (the operand is the length word), or the units it must
+    // reach for the field to lie inside the reply (a field past byte 32).
+    uint32_t length_less = 0;
+    uint32_t length_needed = 0;
 };
 struct Count {
     Where where;
     std::string text;
     std::vector<Operand> operands; // one or two
     char op = 0;                   // '*' or '/' with two operands
+    bool pad_of = false;           // the pad that brings the field up to a multiple of 4
 };
 
 struct List {
@@ -165,6 +201,7 @@ struct List {
     const Type *element = nullptr;
     std::optional<Count> count; // none: a request list counted by a parameter
     uint32_t pad_to = 0;        // explicit format pad after the list
+    const Field *beside = nullptr; // beside: the count field next to a parameter length
     std::string doc;            // what the list holds
 };
 
@@ -174,6 +211,7 @@ struct Layout {
     uint32_t stated_size = 0;
     uint32_t size = 0; // computed fixed size
     uint32_t align = 1;
+    bool long_fixed_part = false; // a reply's fixed part past byte 32
     std::vector<Field> fields;
     std::vector<List> lists;
 };

@@ -365,16 +365,23 @@ private:
         }
         for (const auto &node : *lists) {
             const toml::table &entry = table_of(node);
-            only_keys(entry, {"name", "type", "count", "pad_to", "doc"});
+            only_keys(entry, {"name", "type", "count", "pad_to", "beside", "pad_of", "doc"});
             List list;
             list.where = where_of(file_, entry);
             list.name = string_at(entry, "name");
             check_identifier(list.name, list.where, "list name");
-            list.element = resolve(string_at(entry, "type"), list.where);
-            if (auto count = optional_string(entry, "count")) {
-                list.count = parse_count(*count, layout, where_of(file_, *entry.get("count")));
-            } else if (!request) {
-                fail(list.where, "list '" + list.name + "' needs a count");
+            if (const toml::node *pad = entry.get("pad_of")) {
+                computed_pad(entry, *pad, layout, request, list);
+            } else {
+                list.element = resolve(string_at(entry, "type"), list.where);
+                if (auto count = optional_string(entry, "count")) {
+                    list.count = parse_count(*count, layout, where_of(file_, *entry.get("count")));
+                } else if (!request) {
+                    fail(list.where, "list '" + list.name + "' needs a count");
+                }
+            }
+            if (const toml::node *beside = entry.get("beside")) {
+                list_length_beside(entry, *beside, layout, request, list);
             }
             list.doc = optional_string(entry, "doc").value_or("");
             list.pad_to = optional_number(entry, "pad_to").value_or(0);
@@ -398,6 +405,60 @@ private:
                 }
             }
             layout.lists.push_back(std::move(list));
+        }
+    }
+
+    // pad_of: a part of bytes whose length is the pad after a byte count.
+    void computed_pad(const toml::table &entry, const toml::node &pad, const Layout &layout,
+                      bool request, List &list) {
+        Where where = where_of(file_, pad);
+        if (request) {
+            fail(where, "a computed pad is a part of a reply or a type, not of a request");
+        }
+        if (entry.get("type") != nullptr || entry.get("count") != nullptr) {
+            fail(list.where, "computed pad '" + list.name + "' has no type or count");
+        }
+        list.element = resolve("u8", where);
+        list.count = parse_count(string_at(entry, "pad_of"), layout, where);
+        if (list.count->operands.size() != 1) {
+            fail(where, "pad_of names one field");
+        }
+        list.count->pad_of = true;
+    }
+
+    // beside: a request list whose length is a parameter, next to a count field.
+    void list_length_beside(const toml::table &entry, const toml::node &beside,
+                            const Layout &layout, bool request, List &list) {
+        Where where = where_of(file_, beside);
+        if (!request || list.count) {
+            fail(where, "beside belongs to a request list without a count");
+        }
+        std::string name = string_at(entry, "beside");
+        list.beside = find_field(layout, name);
+        if (list.beside == nullptr || list.beside->offset < 4 || !list.beside->type->is_plain()) {
+            fail(where, "beside names no count field of the request: '" + name + "'");
+        }
+    }
+
+    // long_fixed_part: the length word counts from byte 32, so every count
+    // that reads it, or a field past byte 32, is bounded by the reply's end.
+    void bound_by_length_word(Layout &layout) {
+        uint32_t past = (layout.size - 32) / 4;
+        for (List &l : layout.lists) {
+            if (!l.count) {
+                continue;
+            }
+            for (Operand &o : l.count->operands) {
+                if (o.field == nullptr) {
+                    continue;
+                }
+                uint32_t end = o.field->offset + o.field->bytes();
+                if (o.field->offset == 4 && o.field->name == "length") {
+                    o.length_less = past;
+                } else if (end > 32) {
+                    o.length_needed = (end - 32 + 3) / 4;
+                }
+            }
         }
     }
 
@@ -575,7 +636,8 @@ private:
 
         if (const toml::node *node = t.get("reply")) {
             const toml::table &rt = table_of(*node);
-            only_keys(rt, {"size", "byte1", "fields", "lists", "carries_fds", "doc"});
+            only_keys(rt, {"size", "byte1", "fields", "lists", "carries_fds", "long_fixed_part",
+                           "doc"});
             Reply reply;
             reply.layout.where = where_of(file_, rt);
             reply.doc = optional_string(rt, "doc").value_or("");
@@ -606,6 +668,20 @@ private:
                      "a reply's fixed part is at least 32 bytes and a multiple of 4");
             }
             parse_lists(rt, reply.layout, false);
+            reply.layout.long_fixed_part = flag_at(rt, "long_fixed_part");
+            if (reply.layout.long_fixed_part && reply.layout.size == 32) {
+                fail(where_of(file_, *rt.get("long_fixed_part")),
+                     "long_fixed_part needs a fixed part past 32 bytes");
+            }
+            if (!reply.layout.long_fixed_part && reply.layout.size > 32 &&
+                !reply.layout.lists.empty()) {
+                fail(where_of(file_, *rt.get("size")),
+                     "a reply whose fixed part runs past byte 32 and carries lists needs "
+                     "long_fixed_part = true: its length word counts from byte 32");
+            }
+            if (reply.layout.long_fixed_part) {
+                bound_by_length_word(reply.layout);
+            }
             r.reply = std::move(reply);
         }
         if (const toml::node *node = t.get("descriptor")) {
