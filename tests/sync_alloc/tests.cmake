@@ -10,3 +10,13 @@ if(NOT WYR_SANITIZE)
   set_target_properties(sync_alloc_test PROPERTIES ENABLE_EXPORTS ON)
   gtest_discover_tests(sync_alloc_test TEST_PREFIX "sync_alloc.")
 endif()
+
+# The same for MIT-SCREEN-SAVER SetAttributes, whose value list follows the
+# same scheme and fails the same way; an executable of its own, so that each
+# links the one library it tests.
+if(NOT WYR_SANITIZE)
+  add_executable(screensaver_alloc_test ${CMAKE_CURRENT_LIST_DIR}/screensaver_alloc_test.cpp)
+  target_link_libraries(screensaver_alloc_test PRIVATE wyr::screensaver wyr-test-support)
+  set_target_properties(screensaver_alloc_test PROPERTIES ENABLE_EXPORTS ON)
+  gtest_discover_tests(screensaver_alloc_test TEST_PREFIX "screensaver_alloc.")
+endif()
