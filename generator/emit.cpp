@@ -25,6 +25,7 @@ struct Record {
     std::string prefix; // accessor names start with it: wyr_xfixes_get_cursor_image
     std::string c_type; // the record's C type
     const Layout *layout;
+    bool reply = false; // a reply: its walks stop at 32 + 4 x its length word
 };
 
 class Emitter {
@@ -263,6 +264,11 @@ private:
         std::string prev;
         if (previous.element->is_plain()) {
             prev = rec.prefix + "_" + previous.name + "_end(R)";
+        } else if (rec.reply && previous.element->kind == TypeKind::Variable) {
+            const Type &e = *previous.element;
+            prev = "wyr::variable_end_within(" + rec.prefix + "_" + previous.name +
+                   "_iterator(R), wyr::reply_end(R, R->length), " + str(e.size) + ", " +
+                   e.stem() + "_next)";
         } else {
             prev = previous.element->stem() + "_end(" + rec.prefix + "_" + previous.name +
                    "_iterator(R))";
@@ -325,7 +331,11 @@ private:
         for (const List &l : layout.lists) {
             const Type &e = *l.element;
             std::string count = l.count ? count_over(*l.count, "R->") : l.name + "_len";
-            if (e.kind == TypeKind::Variable) {
+            if (e.kind == TypeKind::Variable && rec.reply) {
+                b << "    total += wyr::variable_block_within(wyr::at(buffer, total), " << count
+                  << ", wyr::reply_end(R, R->length), " << e.size << ", " << e.stem()
+                  << "_sizeof, " << e.align << ");\n";
+            } else if (e.kind == TypeKind::Variable) {
                 b << "    total += wyr::variable_block(wyr::at(buffer, total), " << count << ", "
                   << e.stem() << "_sizeof, " << e.align << ");\n";
             } else {
@@ -477,7 +487,7 @@ private:
             }
         }
         if (r.reply && !r.reply->layout.lists.empty()) {
-            Record rec{stem, reply_type(r), &r.reply->layout};
+            Record rec{stem, reply_type(r), &r.reply->layout, true};
             list_accessors(rec);
             if (!request_parts) {
                 record_sizeof(rec, {});
