@@ -254,7 +254,9 @@ private:
         return element.size - 1;
     }
 
-    // Statements that leave the list's first byte in `start`.
+    // Statements that leave the list's first byte in `start`.  After a list
+    // of variable-size records in a reply, the walk to its end stops at the
+    // reply's end.
     std::string start_of(const Record &rec, size_t index) const {
         const Layout &layout = *rec.layout;
         if (index == 0) {
@@ -309,7 +311,9 @@ private:
 
     // Byte size of a record laid out in memory: the fixed part, each list's
     // block with the pad of its element alignment, and the pads the format
-    // places after lists.  Counts that are parameters are taken as such.
+    // places after lists.  Counts that are parameters are taken as such.  In
+    // a reply, a list of variable-size records is walked no further than the
+    // reply's 32 + 4 x length word bytes.
     void record_sizeof(const Record &rec, const std::vector<std::string> &count_params) {
         const Layout &layout = *rec.layout;
         std::string params = "const void *buffer";
