@@ -26,6 +26,7 @@ struct Record {
     std::string c_type; // the record's C type
     const Layout *layout;
     const Field *counted_by = nullptr; // an event's field counting the whole record
+    bool reply = false; // a reply: its walks stop at 32 + 4 x its length word
 };
 
 class Emitter {
@@ -280,7 +281,9 @@ private:
         return element.size - 1;
     }
 
-    // Statements that leave the list's first byte in `start`.
+    // Statements that leave the list's first byte in `start`.  After a list
+    // of variable-size records in a reply, the walk to its end stops at the
+    // reply's end.
     std::string start_of(const Record &rec, size_t index) const {
         const Layout &layout = *rec.layout;
         if (index == 0) {
@@ -290,6 +293,11 @@ private:
         std::string prev;
         if (previous.element->is_plain()) {
             prev = rec.prefix + "_" + previous.name + "_end(R)";
+        } else if (rec.reply && previous.element->kind == TypeKind::Variable) {
+            const Type &e = *previous.element;
+            prev = "wyr::variable_end_within(" + rec.prefix + "_" + previous.name +
+                   "_iterator(R), wyr::reply_end(R, R->length), " + str(e.size) + ", " +
+                   e.stem() + "_next)";
         } else {
             prev = previous.element->stem() + "_end(" + rec.prefix + "_" + previous.name +
                    "_iterator(R))";
@@ -335,7 +343,9 @@ private:
 
     // Byte size of a record laid out in memory: the fixed part, each list's
     // block with the pad of its element alignment, and the pads the format
-    // places after lists.  Counts that are parameters are taken as such.
+    // places after lists.  Counts that are parameters are taken as such.  In
+    // a reply, a list of variable-size records is walked no further than the
+    // reply's 32 + 4 x length word bytes.
     void record_sizeof(const Record &rec, const std::vector<std::string> &count_params) {
         const Layout &layout = *rec.layout;
         std::string params = "const void *buffer";
@@ -364,7 +374,11 @@ private:
         for (const List &l : layout.lists) {
             const Type &e = *l.element;
             std::string count = l.count ? count_over(*l.count, "R->") : l.name + "_len";
-            if (e.kind == TypeKind::Variable) {
+            if (e.kind == TypeKind::Variable && rec.reply) {
+                b << "    total += wyr::variable_block_within(wyr::at(buffer, total), " << count
+                  << ", wyr::reply_end(R, R->length), " << e.size << ", " << e.stem()
+                  << "_sizeof, " << e.align << ");\n";
+            } else if (e.kind == TypeKind::Variable) {
                 b << "    total += wyr::variable_block(wyr::at(buffer, total), " << count << ", "
                   << e.stem() << "_sizeof, " << e.align << ");\n";
             } else {
@@ -522,7 +536,7 @@ private:
             }
         }
         if (r.reply && !r.reply->layout.lists.empty()) {
-            Record rec{stem, reply_type(r), &r.reply->layout};
+            Record rec{stem, reply_type(r), &r.reply->layout, nullptr, true};
             list_accessors(rec);
             if (!request_parts) {
                 record_sizeof(rec, {});

@@ -125,6 +125,56 @@ inline uint32_t variable_block(const void *first, uint64_t count, int (*element_
 }
 
 // ---------------------------------------------------------------------------
+// Walks inside a reply, which a server that is buggy or hostile may fill with
+// counts that promise more than it sent.  A reply holds 32 + 4 x its length
+// word bytes; a walk over a list of variable-size records in it reads an
+// element's size only when the element's whole fixed part lies inside the
+// reply, and stops at the reply's end when an element's fixed part does not
+// fit or its size reaches past the end.  A well-formed reply walks exactly as
+// without the bound.
+
+// The byte past a reply, the length word taken in 64 bits so that the bound
+// cannot wrap.
+inline const char *reply_end(const void *reply, uint32_t length_word) {
+    return advance(reply, 32 + 4 * static_cast<int64_t>(length_word));
+}
+
+// Bytes from a position to the end, negative once the position is past it.
+inline int64_t room(const void *position, const char *end) {
+    return static_cast<int64_t>(reinterpret_cast<uintptr_t>(end) -
+                                reinterpret_cast<uintptr_t>(position));
+}
+
+// The position past count variable-size records from first, or end when the
+// walk reaches the end of the reply before its last element.  One compare per
+// element: an element whose size reaches past the end leaves too little room
+// for the next fixed part, or fails the compare after the loop.
+inline const char *walk_within(const void *first, uint64_t count, const char *end, uint32_t fixed,
+                               int (*element_sizeof)(const void *)) {
+    const char *position = static_cast<const char *>(first);
+    for (uint64_t k = 0; k < count; ++k) {
+        if (room(position, end) < fixed) {
+            return end;
+        }
+        position = advance(position, static_cast<uint32_t>(element_sizeof(position)));
+    }
+    return room(position, end) < 0 ? end : position;
+}
+
+// variable_block, bounded by the reply's end: the bytes walked and one pad
+// after the last element.  A list that starts past the end walks nothing.
+inline uint32_t variable_block_within(const void *first, uint64_t count, const char *end,
+                                      uint32_t fixed, int (*element_sizeof)(const void *),
+                                      uint32_t align) {
+    if (room(first, end) < 0) {
+        return 0;
+    }
+    uint32_t block = static_cast<uint32_t>(room(first, walk_within(first, count, end, fixed,
+                                                                    element_sizeof)));
+    return block + ((0u - block) & (align - 1u));
+}
+
+// ---------------------------------------------------------------------------
 // Iterator steps
 
 inline int32_t one_less(int32_t remaining) {
@@ -162,6 +212,27 @@ template <class Iterator>
 inline wyr_untyped_iterator_t variable_end(Iterator i, void (*next)(Iterator *)) {
     while (i.remaining > 0) {
         next(&i);
+    }
+    return wyr_untyped_iterator_t{i.data, i.remaining, i.index};
+}
+
+// variable_end over a list inside a reply, bounded by the reply's end as
+// walk_within is.  A walk cut short returns the end itself, remaining 0 and
+// the end's offset from the reply as the index (the iterator's index counts
+// from the reply), so that a part placed after the list starts at the end.
+template <class Iterator>
+inline wyr_untyped_iterator_t variable_end_within(Iterator i, const char *end, uint32_t fixed,
+                                                  void (*next)(Iterator *)) {
+    const Iterator first = i;
+    while (i.remaining > 0) {
+        if (room(i.data, end) < fixed) {
+            break;
+        }
+        next(&i);
+    }
+    if (i.remaining > 0 || room(i.data, end) < 0) {
+        uint32_t offset = static_cast<uint32_t>(first.index) + static_cast<uint32_t>(room(first.data, end));
+        return wyr_untyped_iterator_t{const_cast<char *>(end), 0, static_cast<int32_t>(offset)};
     }
     return wyr_untyped_iterator_t{i.data, i.remaining, i.index};
 }

@@ -358,6 +358,7 @@ TEST(XvReplyRecordLists, SizeofSumsTheElementsAndTheIteratorStartsAt32) {
     for (const RecordListReply &row : record_list_replies) {
         SCOPED_TRACE(row.name);
         wyrtest::Buffer b(row.total);
+        b.put32(4, static_cast<uint32_t>((row.total - 32) / 4)); // the reply's length word
         if (row.count_is_32_bit)
             b.put32(8, row.count);
         else
