@@ -111,13 +111,15 @@ inline uint32_t pad_to(uint32_t total, uint32_t to) {
 }
 
 // The block of a list of variable-size records: the sum of the element
-// sizes, walked from the first element, and one pad after the last.
-inline uint32_t variable_block(const void *first, uint64_t count, int (*element_sizeof)(const void *),
-                               uint32_t align) {
+// sizes, walked from the first element, and one pad after the last.  The
+// element size function is a template argument, so that the compiler sees
+// through the call.
+template <int (*ElementSizeof)(const void *)>
+inline uint32_t variable_block(const void *first, uint64_t count, uint32_t align) {
     const char *position = static_cast<const char *>(first);
     uint32_t block = 0;
     for (uint64_t k = 0; k < count; ++k) {
-        uint32_t s = static_cast<uint32_t>(element_sizeof(position));
+        uint32_t s = static_cast<uint32_t>(ElementSizeof(position));
         block += s;
         position += s;
     }
@@ -147,9 +149,9 @@ template <class Iterator> inline wyr_untyped_iterator_t fixed_end(Iterator i, ui
 }
 
 // Variable-size step: on by the element's own size, which becomes the index.
-template <class Iterator>
-inline void variable_next(Iterator *i, int (*element_sizeof)(const void *)) {
-    int32_t s = element_sizeof(i->data);
+template <int (*ElementSizeof)(const void *), class Iterator>
+inline void variable_next(Iterator *i) {
+    int32_t s = ElementSizeof(i->data);
     char *child = advance(i->data, s);
     i->index = index_of(i->data, child);
     i->remaining = one_less(i->remaining);
@@ -158,16 +160,17 @@ inline void variable_next(Iterator *i, int (*element_sizeof)(const void *)) {
 
 // Variable-size end: steps a copy with the type's exported step while
 // elements remain, and returns the copy as it then stands.
-template <class Iterator>
-inline wyr_untyped_iterator_t variable_end(Iterator i, void (*next)(Iterator *)) {
+template <auto Next, class Iterator>
+inline wyr_untyped_iterator_t variable_end(Iterator i) {
     while (i.remaining > 0) {
-        next(&i);
+        Next(&i);
     }
     return wyr_untyped_iterator_t{i.data, i.remaining, i.index};
 }
 
 // ---------------------------------------------------------------------------
 // Bitmask-selected value lists
+
 
 // One member of an unpacked value-list record.
 struct value_member {
@@ -177,34 +180,87 @@ struct value_member {
     uint32_t align;
 };
 
-// Packs the selected members, in ascending bit order, into *buffer, or into a
-// fresh malloc'd buffer handed back through it when *buffer is null.  parts
-// holds one element per member and one for a pad; pad0 holds 3 zero bytes.
-// Returns the packed length, or -1 when the buffer could not be allocated
-// (nothing is written and *buffer stays null).
-inline int value_list_serialize(void **buffer, uint32_t mask, const void *unpacked,
-                                const value_member *members, uint32_t member_count,
-                                wyr_iovec_t *parts, const char *pad0) {
-    uint32_t total = 0;
-    uint32_t block = 0;
-    uint32_t align = 0;
-    uint32_t k = 0;
-    for (uint32_t m = 0; m < member_count; ++m) {
-        if (mask & (1u << members[m].bit)) {
-            parts[k].base = const_cast<char *>(at(unpacked, members[m].offset));
-            parts[k].length = static_cast<int32_t>(members[m].width);
-            block += members[m].width;
-            align = members[m].align;
-            ++k;
+// The functions below take the member table, a constant array of
+// value_member in ascending bit order, as a template argument and expand
+// into one test of the mask and one fixed-width copy per member.
+template <const auto &Members> constexpr size_t member_count = sizeof(Members) / sizeof(Members[0]);
+
+// True when no mask can leave a pad: every width is a multiple of every
+// member's alignment, so the packed length is always aligned.
+template <const auto &Members> constexpr bool never_padded() {
+    for (const value_member &m : Members) {
+        for (const value_member &n : Members) {
+            if (m.width % n.align != 0) {
+                return false;
+            }
         }
     }
-    uint32_t pad = (0u - block) & (align - 1u);
-    total += block + pad;
-    if (pad != 0) {
-        parts[k].base = const_cast<char *>(pad0);
-        parts[k].length = static_cast<int32_t>(pad);
-        ++k;
+    return true;
+}
+
+// The pad after a packed block: (-block) & (a - 1), a being the alignment
+// of the last member selected (0 when none is, which leaves no pad).
+template <const auto &Members, size_t I = 0>
+inline uint32_t value_list_pad(uint32_t mask, uint32_t block, uint32_t align = 0) {
+    if constexpr (never_padded<Members>()) {
+        (void)mask;
+        (void)block;
+        (void)align;
+        return 0;
+    } else if constexpr (I < member_count<Members>) {
+        constexpr value_member m = Members[I];
+        return value_list_pad<Members, I + 1>(mask, block, (mask & (1u << m.bit)) ? m.align : align);
+    } else {
+        (void)mask;
+        return (0u - block) & (align - 1u);
     }
+}
+
+// The sum of the selected members' widths.
+template <const auto &Members, size_t I = 0> inline uint32_t value_list_block(uint32_t mask) {
+    if constexpr (I < member_count<Members>) {
+        constexpr value_member m = Members[I];
+        return ((mask & (1u << m.bit)) ? m.width : 0u) + value_list_block<Members, I + 1>(mask);
+    } else {
+        (void)mask;
+        return 0;
+    }
+}
+
+template <const auto &Members, size_t I = 0>
+inline void pack_members(char *&write, uint32_t mask, const char *unpacked) {
+    if constexpr (I < member_count<Members>) {
+        constexpr value_member m = Members[I];
+        if (mask & (1u << m.bit)) {
+            memcpy(write, unpacked + m.offset, m.width);
+            write += m.width;
+        }
+        pack_members<Members, I + 1>(write, mask, unpacked);
+    }
+}
+
+template <const auto &Members, size_t I = 0>
+inline void unpack_members(const char *&read, uint32_t mask, char *unpacked) {
+    if constexpr (I < member_count<Members>) {
+        constexpr value_member m = Members[I];
+        if (mask & (1u << m.bit)) {
+            memcpy(unpacked + m.offset, read, m.width);
+            read += m.width;
+        }
+        unpack_members<Members, I + 1>(read, mask, unpacked);
+    }
+}
+
+// Packs the selected members, in ascending bit order, into *buffer, or into a
+// fresh malloc'd buffer handed back through it when *buffer is null; a pad,
+// where the members leave one, is written as zero bytes.  Returns the packed
+// length, or -1 when the buffer could not be allocated (nothing is written
+// and *buffer stays null).
+template <const auto &Members>
+inline int value_list_serialize(void **buffer, uint32_t mask, const void *unpacked) {
+    uint32_t block = value_list_block<Members>(mask);
+    uint32_t pad = value_list_pad<Members>(mask, block);
+    uint32_t total = block + pad;
     char *out = static_cast<char *>(*buffer);
     if (out == nullptr) {
         out = static_cast<char *>(malloc(total));
@@ -214,34 +270,21 @@ inline int value_list_serialize(void **buffer, uint32_t mask, const void *unpack
         *buffer = out;
     }
     char *write = out;
-    for (uint32_t i = 0; i < k; ++i) {
-        if (parts[i].base != nullptr && parts[i].length != 0) {
-            memcpy(write, parts[i].base, static_cast<size_t>(parts[i].length));
-        }
-        if (parts[i].length != 0) {
-            write += static_cast<int64_t>(parts[i].length);
-        }
+    pack_members<Members>(write, mask, static_cast<const char *>(unpacked));
+    if (pad != 0) {
+        memset(write, 0, pad);
     }
     return static_cast<int>(total);
 }
 
 // Reads a packed list back into the unpacked record; members whose bits are
 // clear keep their contents.  Returns the packed length.
-inline int value_list_unpack(const void *packed, uint32_t mask, void *unpacked,
-                             const value_member *members, uint32_t member_count) {
+template <const auto &Members>
+inline int value_list_unpack(const void *packed, uint32_t mask, void *unpacked) {
     const char *read = static_cast<const char *>(packed);
-    uint32_t block = 0;
-    uint32_t align = 0;
-    for (uint32_t m = 0; m < member_count; ++m) {
-        if (mask & (1u << members[m].bit)) {
-            memcpy(static_cast<char *>(unpacked) + members[m].offset, read, members[m].width);
-            block += members[m].width;
-            read += members[m].width;
-            align = members[m].align;
-        }
-    }
-    uint32_t pad = (0u - block) & (align - 1u);
-    return static_cast<int>(block + pad);
+    unpack_members<Members>(read, mask, static_cast<char *>(unpacked));
+    uint32_t block = static_cast<uint32_t>(read - static_cast<const char *>(packed));
+    return static_cast<int>(block + value_list_pad<Members>(mask, block));
 }
 
 } // namespace wyr
