@@ -5,6 +5,7 @@
 #   ./build.sh test               build in build/ and run the test suite
 #   ./build.sh test --sanitize    the same in build-sanitize/ with AddressSanitizer and
 #                                 UndefinedBehaviorSanitizer (WYR_SANITIZE=ON)
+#   ./build.sh bench              Release build in build/, then the library/baseline table
 #
 # On Debian it first installs the packages the build needs that are missing
 # (apt-get update runs only when something is missing).
@@ -13,10 +14,10 @@ set -euo pipefail
 caller_dir=$PWD
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-packages=(cmake make gcc g++ pkg-config binutils libgtest-dev libtomlplusplus-dev libbenchmark-dev)
+packages=(cmake make gcc g++ pkg-config binutils libgtest-dev libtomlplusplus-dev)
 
 usage() {
-    sed -n '2,8s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,9s/^# \{0,1\}//p' "$0" >&2
     exit 2
 }
 
@@ -94,6 +95,14 @@ test)
     cmake --preset "$preset" -DWYR_BUILD_TESTS=ON
     cmake --build "$build_dir" -j "$jobs"
     ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$jobs"
+    ;;
+bench)
+    [[ $# -eq 0 ]] || usage
+    packages+=(valgrind)
+    install_missing_packages
+    cmake --preset default -DWYR_BUILD_BENCHMARKS=ON
+    cmake --build build -j "$jobs" --target wyr_bench
+    build/bench/wyr_bench
     ;;
 *) usage ;;
 esac

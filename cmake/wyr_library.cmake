@@ -12,8 +12,9 @@ set(WYR_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include)
 # own functions bind inside it (no PLT, no interposition), so the compiler
 # may inline them.
 function(wyr_library_compile_options target)
-  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fvisibility=hidden
-                                           -fvisibility-inlines-hidden -fno-semantic-interposition)
+  target_compile_options(${target} PRIVATE
+    -fvisibility=hidden -fno-semantic-interposition
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fvisibility-inlines-hidden>)
 endfunction()
 
 function(wyr_add_extension_library prefix)

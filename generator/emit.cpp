@@ -516,9 +516,9 @@ private:
                                   mask + ", aux);\n"});
         functions_.push_back({"int " + stem + "_value_list_sizeof(const void *buffer, uint32_t " +
                                   mask + ")",
-                              member_table(r) + "    " + value_list_type(r) +
-                                  " _aux;\n    return wyr::value_list_unpack<wyr_members>(buffer, " +
-                                  mask + ", &_aux);\n"});
+                              member_table(r) + "    (void)buffer;\n" +
+                                  "    return static_cast<int>(wyr::value_list_length<wyr_members>(" +
+                                  mask + "));\n"});
         functions_.push_back(
             {"void *" + stem + "_value_list(const " + request_type(r) + " *R)",
              "    return const_cast<char *>(wyr::at(R, " + str(r.layout.size) + "));\n"});

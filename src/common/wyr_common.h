@@ -217,14 +217,46 @@ inline uint32_t value_list_pad(uint32_t mask, uint32_t block, uint32_t align = 0
 }
 
 // The sum of the selected members' widths.
-template <const auto &Members, size_t I = 0> inline uint32_t value_list_block(uint32_t mask) {
+constexpr uint32_t log2_of(uint32_t width) {
+    uint32_t l = 0;
+    while ((1u << l) < width) {
+        ++l;
+    }
+    return l;
+}
+
+// The width of member I when the mask selects it, else 0.  A width that is
+// a power of two is formed by moving the mask bit to the width's place,
+// which costs a shift and an AND and no test.
+template <const auto &Members, size_t I> inline uint32_t selected_width(uint32_t mask) {
+    constexpr value_member m = Members[I];
+    if constexpr (m.width != 0 && (m.width & (m.width - 1u)) == 0) {
+        constexpr uint32_t place = log2_of(m.width);
+        if constexpr (place >= m.bit) {
+            return (mask << (place - m.bit)) & m.width;
+        } else {
+            return (mask >> (m.bit - place)) & m.width;
+        }
+    } else {
+        return (mask & (1u << m.bit)) ? m.width : 0u;
+    }
+}
+
+template <const auto &Members, size_t I = 0>
+inline uint32_t value_list_block(uint32_t mask, uint32_t block = 0) {
     if constexpr (I < member_count<Members>) {
-        constexpr value_member m = Members[I];
-        return ((mask & (1u << m.bit)) ? m.width : 0u) + value_list_block<Members, I + 1>(mask);
+        return value_list_block<Members, I + 1>(mask, block + selected_width<Members, I>(mask));
     } else {
         (void)mask;
-        return 0;
+        return block;
     }
+}
+
+// The packed length a mask selects: the members' widths and the pad.  The
+// length that unpacking returns, found without reading the list.
+template <const auto &Members> inline uint32_t value_list_length(uint32_t mask) {
+    uint32_t block = value_list_block<Members>(mask);
+    return block + value_list_pad<Members>(mask, block);
 }
 
 template <const auto &Members, size_t I = 0>
@@ -261,6 +293,10 @@ inline int value_list_serialize(void **buffer, uint32_t mask, const void *unpack
     uint32_t block = value_list_block<Members>(mask);
     uint32_t pad = value_list_pad<Members>(mask, block);
     uint32_t total = block + pad;
+    // The packing tests the mask afresh: left to itself the compiler keeps
+    // one flag per member alive from the length above, across the
+    // allocation, which costs more than testing again.
+    asm("" : "+r"(mask));
     char *out = static_cast<char *>(*buffer);
     if (out == nullptr) {
         out = static_cast<char *>(malloc(total));
