@@ -8,6 +8,7 @@
 #   ./build.sh fuzz [SECONDS]     build the libFuzzer targets in build-fuzz/ (Clang) and run each
 #                                 over its committed corpus and 20000 fresh inputs; with SECONDS,
 #                                 a campaign of that many seconds per target, side by side
+#   ./build.sh bench              Release build in build/, then the library/baseline table
 #
 # On Debian it first installs the packages the build needs that are missing
 # (apt-get update runs only when something is missing).
@@ -17,10 +18,10 @@ caller_dir=$PWD
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 packages=(cmake make gcc g++ clang libclang-rt-dev pkg-config binutils libgtest-dev
-    libtomlplusplus-dev libbenchmark-dev)
+    libtomlplusplus-dev)
 
 usage() {
-    sed -n '2,11s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,12s/^# \{0,1\}//p' "$0" >&2
     exit 2
 }
 
@@ -107,6 +108,14 @@ fuzz)
     cmake --preset fuzz
     cmake --build build-fuzz -j "$jobs"
     bash fuzz/run.sh build-fuzz/fuzz "$seconds"
+    ;;
+bench)
+    [[ $# -eq 0 ]] || usage
+    packages+=(valgrind)
+    install_missing_packages
+    cmake --preset default -DWYR_BUILD_BENCHMARKS=ON
+    cmake --build build -j "$jobs" --target wyr_bench
+    build/bench/wyr_bench
     ;;
 *) usage ;;
 esac

@@ -1,347 +1,437 @@
-// What the generated libraries cost over the least code that does the same
-// work.  Each pair runs a library function (".../library") beside a
-// hand-written baseline (".../baseline") that builds the same vector with
-// the same request description, or walks the same reply, in the same run.
-// The core connection library is the stub in core_stub.c, whose sends only
-// return a number, so the times are the libraries' own.  At the end the
-// program prints the library/baseline ratio of real time for each pair.
-#include <wyr/sync.h>
-#include <wyr/xfixes.h>
-#include <wyr/xv.h>
+// What the generated libraries cost beside the least hand-written C that does
+// the same work.  Each pair calls a library function and its baseline
+// (baseline.c, a shared object of its own built with the libraries' flags)
+// from the same driver loop with the same arguments, so both pay one call
+// into another object.  The core connection library is the stub of
+// core_stub.c, whose sends only return a number.
+//
+// For each pair the program prints, in one table:
+//  - instructions per call, counted by callgrind: the program runs itself
+//    under valgrind once per side, with collection on only inside the
+//    measured function (everything it calls included);
+//  - wall-clock time per call, the median of alternating timed rounds.
+// and the library / baseline ratio of each.
+//
+//   wyr_bench                 the whole table (callgrind columns need valgrind)
+//   wyr_bench --wall          wall-clock columns only
+//   wyr_bench --only TEXT     only the pairs whose family or function contains TEXT
+//   wyr_bench --calls PAIR SIDE N
+//                             (internal) make N calls of one side, for callgrind
+//
+// Adding a pair: write a driver template that makes n calls of F with the
+// pair's arguments, a baseline with the library function's signature in
+// baseline.c, and a PAIR line in the table below.
+#include "baseline.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 wyr_connection_t *const connection = nullptr;
 
-// ---------------------------------------------------------------------------
-// Fixed part: XFIXES QueryVersion, 12 bytes, with a reply.
-
-void query_version_library(benchmark::State &state) {
-    for (auto _ : state) {
-        wyr_xfixes_query_version_cookie_t cookie = wyr_xfixes_query_version(connection, 6, 0);
-        benchmark::DoNotOptimize(cookie);
-    }
-}
-
-void query_version_baseline(benchmark::State &state) {
-    static const wyr_request_description_t description = {2, &wyr_xfixes_id, 0, 0};
-    for (auto _ : state) {
-        struct {
-            uint8_t major_opcode;
-            uint8_t minor_opcode;
-            uint16_t length;
-            uint32_t client_major_version;
-            uint32_t client_minor_version;
-        } request;
-        wyr_iovec_t parts[4];
-        request.client_major_version = 6;
-        request.client_minor_version = 0;
-        parts[2].base = &request;
-        parts[2].length = 12;
-        parts[3].base = nullptr;
-        parts[3].length = 0;
-        uint32_t sequence = wyr_send_request(connection, WYR_SEND_CHECKED, &parts[2], &description);
-        benchmark::DoNotOptimize(sequence);
-    }
-}
+// Keeps a result alive without costing more than a store.
+template <class T> inline void keep(const T &value) { asm volatile("" : : "m"(value) : "memory"); }
 
 // ---------------------------------------------------------------------------
-// List: XFIXES CreateRegion with 16 rectangles sent from the caller's memory.
+// Records the drivers pass
 
-constexpr uint32_t region_rectangle_count = 16;
+constexpr uint32_t rectangle_count = 16;
 
-const wyr_rectangle_t *sixteen_rectangles() {
-    static wyr_rectangle_t rectangles[region_rectangle_count];
-    for (uint32_t k = 0; k < region_rectangle_count; ++k) {
-        rectangles[k] = {static_cast<int16_t>(k * 10), static_cast<int16_t>(k * 5), 8, 4};
-    }
-    return rectangles;
-}
-
-void create_region_library(benchmark::State &state) {
-    const wyr_rectangle_t *rectangles = sixteen_rectangles();
-    for (auto _ : state) {
-        wyr_no_reply_cookie_t cookie =
-            wyr_xfixes_create_region(connection, 0x200001, region_rectangle_count, rectangles);
-        benchmark::DoNotOptimize(cookie);
-    }
-}
-
-void create_region_baseline(benchmark::State &state) {
-    static const wyr_request_description_t description = {4, &wyr_xfixes_id, 5, 1};
-    const wyr_rectangle_t *rectangles = sixteen_rectangles();
-    for (auto _ : state) {
-        struct {
-            uint8_t major_opcode;
-            uint8_t minor_opcode;
-            uint16_t length;
-            uint32_t region;
-        } request;
-        wyr_iovec_t parts[6];
-        request.region = 0x200001;
-        parts[2].base = &request;
-        parts[2].length = 8;
-        parts[3].base = nullptr;
-        parts[3].length = 0;
-        parts[4].base = const_cast<wyr_rectangle_t *>(rectangles);
-        parts[4].length = static_cast<int32_t>(region_rectangle_count * sizeof(wyr_rectangle_t));
-        parts[5].base = nullptr;
-        parts[5].length = 0;
-        uint32_t sequence = wyr_send_request(connection, 0, &parts[2], &description);
-        benchmark::DoNotOptimize(sequence);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Value list: SYNC CreateAlarm through _aux with every attribute (mask 0x3F):
-// counter, value-type, value, test-type, delta, events = 32 bytes.
-
-constexpr uint32_t all_alarm_attributes = 0x3F;
-
-const wyr_sync_create_alarm_value_list_t alarm_values = {0x300001, 0, {0, 100}, 2, {0, 1}, 1};
-
-void create_alarm_aux_library(benchmark::State &state) {
-    for (auto _ : state) {
-        wyr_no_reply_cookie_t cookie =
-            wyr_sync_create_alarm_aux(connection, 0x300002, all_alarm_attributes, &alarm_values);
-        benchmark::DoNotOptimize(cookie);
-    }
-}
-
-void create_alarm_aux_baseline(benchmark::State &state) {
-    static const wyr_request_description_t description = {3, &wyr_sync_id, 8, 1};
-    const wyr_sync_create_alarm_value_list_t *values = &alarm_values;
-    for (auto _ : state) {
-        struct {
-            uint8_t major_opcode;
-            uint8_t minor_opcode;
-            uint16_t length;
-            uint32_t id;
-            uint32_t value_mask;
-        } request;
-        wyr_iovec_t parts[5];
-        request.id = 0x300002;
-        request.value_mask = all_alarm_attributes;
-        parts[2].base = &request;
-        parts[2].length = 12;
-        parts[3].base = nullptr;
-        parts[3].length = 0;
-        benchmark::DoNotOptimize(values);
-        const uint32_t words[8] = {
-            values->counter,  values->value_type, static_cast<uint32_t>(values->value.hi),
-            values->value.lo, values->test_type,  static_cast<uint32_t>(values->delta.hi),
-            values->delta.lo, values->events};
-        void *packed = malloc(sizeof words);
-        if (packed == nullptr) {
-            state.SkipWithError("out of memory");
-            break;
-        }
-        memcpy(packed, words, sizeof words);
-        parts[4].base = packed;
-        parts[4].length = sizeof words;
-        uint32_t sequence = wyr_send_request(connection, 0, &parts[2], &description);
-        free(packed);
-        benchmark::DoNotOptimize(sequence);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Iterator walk: XVideo QueryAdaptors reply with 8 AdaptorInfo records, each
-// a 12-byte head, a name padded to 4 bytes and 8-byte formats.
-
-constexpr uint16_t adaptor_count = 8;
-
-struct laid_reply {
-    alignas(8) unsigned char bytes[1024];
+struct laid_region_reply {
+    wyr_xfixes_fetch_region_reply_t head;
+    wyr_rectangle_t rectangles[rectangle_count];
 };
 
-const laid_reply &query_adaptors_reply() {
-    static laid_reply reply = [] {
-        laid_reply r{};
+struct fixture {
+    wyr_rectangle_t rectangles[rectangle_count];
+    laid_region_reply region_reply;
+    alignas(8) unsigned char cursor_reply[32 + 2 * 3 * 4 + 8];
+    wyr_sync_create_alarm_value_list_t alarm;
+    alignas(8) unsigned char packed_alarm[32];
+    wyr_xv_format_t formats[8];
+    alignas(8) unsigned char adaptors_reply[1024];
+
+    fixture() {
+        std::memset(static_cast<void *>(this), 0, sizeof *this);
+        for (uint32_t k = 0; k < rectangle_count; ++k) {
+            rectangles[k] = {static_cast<int16_t>(k * 10), static_cast<int16_t>(k * 5), 8, 4};
+        }
+        region_reply.head.response_type = 1;
+        region_reply.head.length = 2 * rectangle_count;
+        std::memcpy(region_reply.rectangles, rectangles, sizeof rectangles);
+
+        wyr_xfixes_get_cursor_image_and_name_reply_t cursor{};
+        cursor.response_type = 1;
+        cursor.width = 2;
+        cursor.height = 3;
+        cursor.nbytes = 5;
+        cursor.length = (2 * 3 * 4 + 8) / 4;
+        std::memcpy(cursor_reply, &cursor, sizeof cursor);
+        std::memcpy(cursor_reply + 32 + 24, "arrow", 5);
+
+        alarm = {0x300001, 0, {0, 100}, 2, {0, 1}, 1};
+        std::memcpy(packed_alarm, &alarm, sizeof alarm);
+
+        // QueryAdaptors with 8 adaptor information records: a 12-byte head,
+        // a name padded to 4 bytes and 1-3 formats of 8 bytes.
         uint32_t offset = 32;
-        for (uint16_t k = 0; k < adaptor_count; ++k) {
+        for (uint16_t k = 0; k < 8; ++k) {
             wyr_xv_adaptor_info_t head{};
             head.base_id = 0x40 + 4u * k;
             head.name_size = static_cast<uint16_t>(5 + k);
             head.num_ports = static_cast<uint16_t>(1 + k % 4);
             head.num_formats = static_cast<uint16_t>(1 + k % 3);
             head.type = 0x13;
-            memcpy(r.bytes + offset, &head, sizeof head);
+            std::memcpy(adaptors_reply + offset, &head, sizeof head);
             offset += 12;
-            memset(r.bytes + offset, 'a' + k, head.name_size);
+            std::memset(adaptors_reply + offset, 'a' + k, head.name_size);
             offset += (head.name_size + 3u) & ~3u;
             for (uint16_t f = 0; f < head.num_formats; ++f) {
                 wyr_xv_format_t format{};
                 format.visual = 0x21 + f;
                 format.depth = 24;
-                memcpy(r.bytes + offset, &format, sizeof format);
+                std::memcpy(adaptors_reply + offset, &format, sizeof format);
                 offset += sizeof format;
             }
         }
         wyr_xv_query_adaptors_reply_t fixed{};
         fixed.response_type = 1;
         fixed.length = (offset - 32) / 4;
-        fixed.num_adaptors = adaptor_count;
-        memcpy(r.bytes, &fixed, sizeof fixed);
-        return r;
-    }();
-    return reply;
-}
+        fixed.num_adaptors = 8;
+        std::memcpy(adaptors_reply, &fixed, sizeof fixed);
+    }
 
-void adaptor_walk_library(benchmark::State &state) {
-    const auto *reply =
-        reinterpret_cast<const wyr_xv_query_adaptors_reply_t *>(query_adaptors_reply().bytes);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(reply);
-        uint32_t sum = 0;
-        for (wyr_xv_adaptor_info_iterator_t i = wyr_xv_query_adaptors_info_iterator(reply);
-             i.remaining > 0; wyr_xv_adaptor_info_next(&i)) {
-            sum += i.data->base_id + i.data->num_ports;
-        }
-        benchmark::DoNotOptimize(sum);
+    const auto *cursor() const {
+        return reinterpret_cast<const wyr_xfixes_get_cursor_image_and_name_reply_t *>(cursor_reply);
+    }
+    wyr_xv_format_iterator_t format_iterator() { return {formats, 8, 32}; }
+    wyr_xv_adaptor_info_iterator_t adaptor_iterator() {
+        return {reinterpret_cast<wyr_xv_adaptor_info_t *>(adaptors_reply + 32), 8, 32};
+    }
+};
+
+fixture *data;
+
+// ---------------------------------------------------------------------------
+// Drivers: n calls of F, the library function or its baseline
+
+template <auto F> void query_version(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(connection, 6, 0));
     }
 }
 
-void adaptor_walk_baseline(benchmark::State &state) {
-    const auto *reply =
-        reinterpret_cast<const wyr_xv_query_adaptors_reply_t *>(query_adaptors_reply().bytes);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(reply);
-        uint32_t sum = 0;
-        const unsigned char *position = reinterpret_cast<const unsigned char *>(reply) + 32;
-        for (uint32_t n = reply->num_adaptors; n > 0; --n) {
-            const auto *adaptor = reinterpret_cast<const wyr_xv_adaptor_info_t *>(position);
-            sum += adaptor->base_id + adaptor->num_ports;
-            position += 12 + ((adaptor->name_size + 3u) & ~3u) + 8u * adaptor->num_formats;
+template <auto F> void create_region(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(connection, 0x200001, rectangle_count, data->rectangles));
+    }
+}
+
+template <auto F> void create_alarm_packed(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(connection, 0x300002, 0x3F, data->packed_alarm));
+    }
+}
+
+template <auto F> void create_alarm_aux(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(connection, 0x300002, 0x3F, &data->alarm));
+    }
+}
+
+template <auto F> void value_list_serialize(long n) {
+    alignas(8) unsigned char out[32];
+    for (long k = 0; k < n; ++k) {
+        void *buffer = out;
+        keep(F(&buffer, 0x3F, &data->alarm));
+    }
+    keep(out);
+}
+
+template <auto F> void value_list_unpack(long n) {
+    wyr_sync_create_alarm_value_list_t out;
+    for (long k = 0; k < n; ++k) {
+        keep(F(data->packed_alarm, 0x3F, &out));
+    }
+    keep(out);
+}
+
+template <auto F> void value_list_sizeof(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(data->packed_alarm, 0x3F));
+    }
+}
+
+template <auto F> void name_after_pixels(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(data->cursor()));
+    }
+}
+
+template <auto F> void rectangles_iterator(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(&data->region_reply.head));
+    }
+}
+
+template <auto F> void format_next(long n) {
+    wyr_xv_format_iterator_t i = data->format_iterator();
+    for (long k = 0; k < n; ++k) {
+        if (i.remaining == 0) {
+            i = data->format_iterator();
         }
-        benchmark::DoNotOptimize(sum);
+        F(&i);
+    }
+    keep(i);
+}
+
+template <auto F> void format_end(long n) {
+    wyr_xv_format_iterator_t i = data->format_iterator();
+    for (long k = 0; k < n; ++k) {
+        keep(F(i));
+    }
+}
+
+template <auto F> void adaptor_next(long n) {
+    wyr_xv_adaptor_info_iterator_t i = data->adaptor_iterator();
+    for (long k = 0; k < n; ++k) {
+        if (i.remaining == 0) {
+            i = data->adaptor_iterator();
+        }
+        F(&i);
+    }
+    keep(i);
+}
+
+template <auto F> void adaptor_end(long n) {
+    wyr_xv_adaptor_info_iterator_t i = data->adaptor_iterator();
+    for (long k = 0; k < n; ++k) {
+        keep(F(i));
+    }
+}
+
+template <auto F> void adaptors_sizeof(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(data->adaptors_reply));
     }
 }
 
 // ---------------------------------------------------------------------------
-// Reply accessors: XFIXES FetchRegion, 32-byte head and 16 rectangles; the
-// count is the reply length (in 4-byte units) over 2.
+// The pairs
 
-struct laid_region_reply {
-    wyr_xfixes_fetch_region_reply_t head;
-    wyr_rectangle_t rectangles[region_rectangle_count];
+struct side {
+    const char *symbol; // the measured function, for callgrind
+    void (*run)(long n);
 };
 
-const wyr_xfixes_fetch_region_reply_t *fetch_region_reply() {
-    static laid_region_reply reply = [] {
-        laid_region_reply r{};
-        r.head.response_type = 1;
-        r.head.length = 2 * region_rectangle_count;
-        memcpy(r.rectangles, sixteen_rectangles(), sizeof r.rectangles);
-        return r;
-    }();
-    return &reply.head;
+struct pair {
+    const char *family;
+    side library;
+    side baseline;
+};
+
+#define PAIR(family, driver, function)                                                         \
+    pair {                                                                                     \
+        family, {"wyr_" #function, driver<wyr_##function>}, {                                         \
+            "baseline_" #function, driver<baseline_##function>                                 \
+        }                                                                                      \
+    }
+
+const pair pairs[] = {
+    PAIR("fixed-part request", query_version, xfixes_query_version),
+    PAIR("request with a list (16 rectangles)", create_region, xfixes_create_region),
+    PAIR("value-list request, packed list", create_alarm_packed, sync_create_alarm),
+    PAIR("_aux with a value list (6 members)", create_alarm_aux, sync_create_alarm_aux),
+    PAIR("value-list serialize (6 members)", value_list_serialize,
+         sync_create_alarm_value_list_serialize),
+    PAIR("value-list unpack (6 members)", value_list_unpack, sync_create_alarm_value_list_unpack),
+    PAIR("value-list _sizeof (6 members)", value_list_sizeof, sync_create_alarm_value_list_sizeof),
+    PAIR("list after a variable part", name_after_pixels, xfixes_get_cursor_image_and_name_name),
+    PAIR("list iterator", rectangles_iterator, xfixes_fetch_region_rectangles_iterator),
+    PAIR("fixed-size _next", format_next, xv_format_next),
+    PAIR("fixed-size _end", format_end, xv_format_end),
+    PAIR("variable-size _next", adaptor_next, xv_adaptor_info_next),
+    PAIR("variable-size _end (8 records)", adaptor_end, xv_adaptor_info_end),
+    PAIR("reply _sizeof (8 variable-size records)", adaptors_sizeof, xv_query_adaptors_sizeof),
+};
+constexpr size_t pair_count = sizeof pairs / sizeof pairs[0];
+
+constexpr long warm_up_calls = 16;
+constexpr long counted_calls = 20000;
+
+// ---------------------------------------------------------------------------
+// Instructions per call
+
+std::string self_path() {
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        return {};
+    }
+    path[length] = '\0';
+    return path;
 }
 
-void fetch_region_rectangles_library(benchmark::State &state) {
-    const wyr_xfixes_fetch_region_reply_t *reply = fetch_region_reply();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(reply);
-        int length = wyr_xfixes_fetch_region_rectangles_length(reply);
-        wyr_rectangle_t *rectangles = wyr_xfixes_fetch_region_rectangles(reply);
-        benchmark::DoNotOptimize(length);
-        benchmark::DoNotOptimize(rectangles);
-    }
-}
+bool have_valgrind() { return std::system("valgrind --version >/dev/null 2>&1") == 0; }
 
-void fetch_region_rectangles_baseline(benchmark::State &state) {
-    const wyr_xfixes_fetch_region_reply_t *reply = fetch_region_reply();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(reply);
-        int length = static_cast<int>(reply->length / 2u);
-        auto *rectangles = reinterpret_cast<wyr_rectangle_t *>(
-            const_cast<unsigned char *>(reinterpret_cast<const unsigned char *>(reply) + 32));
-        benchmark::DoNotOptimize(length);
-        benchmark::DoNotOptimize(rectangles);
+// Runs one side under callgrind, collecting only inside its function, and
+// returns the instructions per call (negative when the count failed).
+double instructions_per_call(const std::string &self, const std::string &directory, size_t index,
+                             const char *which, const side &s) {
+    std::string out = directory + "/" + std::to_string(index) + "." + which + ".out";
+    std::string command = "LD_BIND_NOW=1 valgrind --tool=callgrind --collect-atstart=no "
+                          "--toggle-collect=" +
+                          std::string(s.symbol) + " --callgrind-out-file=" + out + " '" + self +
+                          "' --calls " + std::to_string(index) + " " + which + " " +
+                          std::to_string(counted_calls) + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        return -1;
     }
+    FILE *file = std::fopen(out.c_str(), "r");
+    if (file == nullptr) {
+        return -1;
+    }
+    char line[512];
+    double total = -1;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::strncmp(line, "totals:", 7) == 0 || std::strncmp(line, "summary:", 8) == 0) {
+            total = std::strtod(std::strchr(line, ':') + 1, nullptr);
+        }
+    }
+    std::fclose(file);
+    std::remove(out.c_str());
+    if (total <= 0) {
+        return -1;
+    }
+    return total / static_cast<double>(warm_up_calls + counted_calls);
 }
 
 // ---------------------------------------------------------------------------
+// Wall clock
 
-struct benchmark_pair {
-    const char *name;
-    void (*library)(benchmark::State &);
-    void (*baseline)(benchmark::State &);
+double seconds(void (*run)(long), long n) {
+    auto start = std::chrono::steady_clock::now();
+    run(n);
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count();
+}
+
+struct wall {
+    double library_ns;
+    double baseline_ns;
 };
 
-const benchmark_pair pairs[] = {
-    {"BM_QueryVersion", query_version_library, query_version_baseline},
-    {"BM_CreateRegion16", create_region_library, create_region_baseline},
-    {"BM_CreateAlarmAux", create_alarm_aux_library, create_alarm_aux_baseline},
-    {"BM_AdaptorInfoWalk8", adaptor_walk_library, adaptor_walk_baseline},
-    {"BM_FetchRegionRectangles", fetch_region_rectangles_library, fetch_region_rectangles_baseline},
-};
-
-// Shows the usual console table and keeps each run's real time per
-// iteration, keyed by pair and side.
-class ratio_reporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) {
-                continue;
-            }
-            std::string name = run.benchmark_name();
-            std::string::size_type slash = name.find('/');
-            if (slash == std::string::npos) {
-                continue;
-            }
-            std::string side = name.substr(slash + 1);
-            times_[name.substr(0, slash)][side] = run.GetAdjustedRealTime();
-        }
+// Alternating rounds of about a millisecond each; the median of each side.
+wall wall_clock(const pair &p) {
+    long n = 1000;
+    p.library.run(n);
+    p.baseline.run(n);
+    while (seconds(p.library.run, n) < 1e-3 && n < (1L << 30)) {
+        n *= 2;
     }
-
-    void print_ratios() const {
-        std::printf("\nlibrary / baseline, real time:\n");
-        for (const benchmark_pair &pair : pairs) {
-            auto found = times_.find(pair.name);
-            if (found == times_.end()) {
-                continue;
-            }
-            auto library = found->second.find("library");
-            auto baseline = found->second.find("baseline");
-            if (library == found->second.end() || baseline == found->second.end() ||
-                baseline->second <= 0) {
-                continue;
-            }
-            std::printf("%s: ratio %.2f\n", pair.name, library->second / baseline->second);
-        }
+    constexpr int rounds = 31;
+    std::vector<double> library, baseline;
+    for (int r = 0; r < rounds; ++r) {
+        library.push_back(seconds(p.library.run, n));
+        baseline.push_back(seconds(p.baseline.run, n));
     }
+    auto median = [](std::vector<double> &v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    return {median(library) * 1e9 / n, median(baseline) * 1e9 / n};
+}
 
-  private:
-    std::map<std::string, std::map<std::string, double>> times_;
-};
+int usage() {
+    std::fprintf(stderr, "usage: wyr_bench [--wall] [--only TEXT]\n");
+    return 2;
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
-    for (const benchmark_pair &pair : pairs) {
-        benchmark::RegisterBenchmark((std::string(pair.name) + "/library").c_str(), pair.library);
-        benchmark::RegisterBenchmark((std::string(pair.name) + "/baseline").c_str(), pair.baseline);
+    fixture f;
+    data = &f;
+
+    if (argc == 5 && std::strcmp(argv[1], "--calls") == 0) {
+        size_t index = std::strtoul(argv[2], nullptr, 10);
+        long n = std::strtol(argv[4], nullptr, 10);
+        if (index >= pair_count) {
+            return 2;
+        }
+        const side &s = std::strcmp(argv[3], "library") == 0 ? pairs[index].library
+                                                              : pairs[index].baseline;
+        s.run(warm_up_calls);
+        s.run(n);
+        return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+
+    bool instructions = true;
+    const char *only = nullptr;
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--wall") == 0) {
+            instructions = false;
+        } else if (std::strcmp(argv[k], "--only") == 0 && k + 1 < argc) {
+            only = argv[++k];
+        } else {
+            return usage();
+        }
+    }
+    if (instructions && !have_valgrind()) {
+        std::fprintf(stderr, "wyr_bench: valgrind not found; instruction counts left out\n");
+        instructions = false;
+    }
+    std::string self = self_path();
+    char directory[] = "/tmp/wyr_bench.XXXXXX";
+    if (instructions && mkdtemp(directory) == nullptr) {
+        std::perror("wyr_bench: mkdtemp");
         return 1;
     }
-    ratio_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    reporter.print_ratios();
+
+    std::printf("%-42s %-40s %28s %26s\n", "", "", "instructions per call", "wall clock, ns per call");
+    std::printf("%-42s %-40s %9s %9s %8s %9s %9s %6s\n", "family", "library function", "library",
+                "baseline", "ratio", "library", "baseline", "ratio");
+    double worst_instructions = 0, worst_wall = 0;
+    for (size_t index = 0; index < pair_count; ++index) {
+        const pair &p = pairs[index];
+        if (only != nullptr && std::strstr(p.family, only) == nullptr &&
+            std::strstr(p.library.symbol, only) == nullptr) {
+            continue;
+        }
+        std::printf("%-42s %-40s", p.family, p.library.symbol);
+        if (instructions) {
+            double library = instructions_per_call(self, directory, index, "library", p.library);
+            double baseline = instructions_per_call(self, directory, index, "baseline", p.baseline);
+            if (library > 0 && baseline > 0) {
+                std::printf(" %9.1f %9.1f %8.3f", library, baseline, library / baseline);
+                worst_instructions = std::max(worst_instructions, library / baseline);
+            } else {
+                std::printf(" %9s %9s %8s", "failed", "failed", "-");
+            }
+        } else {
+            std::printf(" %9s %9s %8s", "-", "-", "-");
+        }
+        std::fflush(stdout);
+        wall w = wall_clock(p);
+        std::printf(" %9.2f %9.2f %6.2f\n", w.library_ns, w.baseline_ns, w.library_ns / w.baseline_ns);
+        worst_wall = std::max(worst_wall, w.library_ns / w.baseline_ns);
+    }
+    if (instructions) {
+        rmdir(directory);
+        std::printf("\nhighest ratio: instructions %.3f (target at most 1.05), wall clock %.2f "
+                    "(target at most 1.10)\n",
+                    worst_instructions, worst_wall);
+    } else {
+        std::printf("\nhighest ratio: wall clock %.2f (target at most 1.10)\n", worst_wall);
+    }
     return 0;
 }

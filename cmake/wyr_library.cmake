@@ -6,6 +6,17 @@
 # description's deliverable: "wyr-xfixes-0" gives libwyr-xfixes.so.0.
 set(WYR_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include)
 
+# The code generation flags of the extension libraries, also given to the
+# benchmark baselines so that both are compiled alike.  The libraries use no
+# C++ runtime: no exceptions, no RTTI, linked as C.  A library's calls to its
+# own functions bind inside it (no PLT, no interposition), so the compiler
+# may inline them.
+function(wyr_library_compile_options target)
+  target_compile_options(${target} PRIVATE
+    -fvisibility=hidden -fno-semantic-interposition
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fvisibility-inlines-hidden>)
+endfunction()
+
 function(wyr_add_extension_library prefix)
   set(description ${PROJECT_SOURCE_DIR}/src/${prefix}/${prefix}.toml)
   file(STRINGS ${description} deliverable_line REGEX "^deliverable *= *\"wyr-[a-z0-9]+-[0-9]+\"")
@@ -32,9 +43,7 @@ function(wyr_add_extension_library prefix)
            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
     PRIVATE ${PROJECT_SOURCE_DIR}/src/common)
   target_link_libraries(${target} PUBLIC wyr-core)
-  # The libraries use no C++ runtime: no exceptions, no RTTI, linked as C.
-  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fvisibility=hidden
-                                           -fvisibility-inlines-hidden)
+  wyr_library_compile_options(${target})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME wyr-${name}
     SOVERSION ${soversion}

@@ -209,13 +209,13 @@ private:
 
     void variable_next(const Type &t) {
         functions_.push_back({"void " + t.stem() + "_next(" + t.iterator_name() + " *i)",
-                              "    wyr::variable_next(i, " + t.stem() + "_sizeof);\n"});
+                              "    wyr::variable_next<" + t.stem() + "_sizeof>(i);\n"});
     }
 
     void variable_end(const Type &t) {
         functions_.push_back(
             {"wyr_untyped_iterator_t " + t.stem() + "_end(" + t.iterator_name() + " i)",
-             "    return wyr::variable_end(i, " + t.stem() + "_next);\n"});
+             "    return wyr::variable_end<" + t.stem() + "_next>(i);\n"});
     }
 
     // ------------------------------------------------------------------
@@ -295,9 +295,9 @@ private:
             prev = rec.prefix + "_" + previous.name + "_end(R)";
         } else if (rec.reply && previous.element->kind == TypeKind::Variable) {
             const Type &e = *previous.element;
-            prev = "wyr::variable_end_within(" + rec.prefix + "_" + previous.name +
-                   "_iterator(R), wyr::reply_end(R, R->length), " + str(e.size) + ", " +
-                   e.stem() + "_next)";
+            prev = "wyr::variable_end_within<" + e.stem() + "_sizeof, " + e.stem() + "_next>(" +
+                   rec.prefix + "_" + previous.name + "_iterator(R), wyr::reply_end(R, R->length), " +
+                   str(e.size) + ")";
         } else {
             prev = previous.element->stem() + "_end(" + rec.prefix + "_" + previous.name +
                    "_iterator(R))";
@@ -375,12 +375,12 @@ private:
             const Type &e = *l.element;
             std::string count = l.count ? count_over(*l.count, "R->") : l.name + "_len";
             if (e.kind == TypeKind::Variable && rec.reply) {
-                b << "    total += wyr::variable_block_within(wyr::at(buffer, total), " << count
-                  << ", wyr::reply_end(R, R->length), " << e.size << ", " << e.stem()
-                  << "_sizeof, " << e.align << ");\n";
+                b << "    total += wyr::variable_block_within<" << e.stem()
+                  << "_sizeof>(wyr::at(buffer, total), " << count
+                  << ", wyr::reply_end(R, R->length), " << e.size << ", " << e.align << ");\n";
             } else if (e.kind == TypeKind::Variable) {
-                b << "    total += wyr::variable_block(wyr::at(buffer, total), " << count << ", "
-                  << e.stem() << "_sizeof, " << e.align << ");\n";
+                b << "    total += wyr::variable_block<" << e.stem() << "_sizeof>(wyr::at(buffer, total), "
+                  << count << ", " << e.align << ");\n";
             } else {
                 b << "    total += wyr::padded_block(" << count << ", " << e.size << ", " << e.align
                   << ");\n";
@@ -604,7 +604,7 @@ private:
 
     std::string member_table(const Request &r) const {
         std::ostringstream b;
-        b << "    static const wyr::value_member wyr_members[] = {\n";
+        b << "    static constexpr wyr::value_member wyr_members[] = {\n";
         for (const ValueMember &m : r.value_list->members) {
             b << "        {" << m.bit << ", offsetof(" << value_list_type(r) << ", " << m.name
               << "), " << m.type->size << ", 4},\n";
@@ -617,25 +617,22 @@ private:
         const ValueList &vl = *r.value_list;
         std::string stem = P_ + "_" + r.c_name;
         std::string unpacked = "const " + value_list_type(r) + " *";
-        size_t members = vl.members.size();
         const std::string &mask = vl.mask->name;
 
         functions_.push_back(
             {"int " + stem + "_value_list_serialize(void **buffer, uint32_t " + mask + ", " +
                  unpacked + "aux)",
-             member_table(r) + "    wyr_iovec_t wyr_parts[" + std::to_string(members + 1) +
-                 "];\n    static const char wyr_pad0[3] = {0, 0, 0};\n" +
-                 "    return wyr::value_list_serialize(buffer, " + mask + ", aux, wyr_members, " +
-                 std::to_string(members) + ", wyr_parts, wyr_pad0);\n"});
+             member_table(r) + "    return wyr::value_list_serialize<wyr_members>(buffer, " + mask +
+                 ", aux);\n"});
         functions_.push_back({"int " + stem + "_value_list_unpack(const void *buffer, uint32_t " +
                                   mask + ", " + value_list_type(r) + " *aux)",
-                              member_table(r) + "    return wyr::value_list_unpack(buffer, " +
-                                  mask + ", aux, wyr_members, " + std::to_string(members) +
-                                  ");\n"});
+                              member_table(r) + "    return wyr::value_list_unpack<wyr_members>(buffer, " +
+                                  mask + ", aux);\n"});
         functions_.push_back({"int " + stem + "_value_list_sizeof(const void *buffer, uint32_t " +
                                   mask + ")",
-                              "    " + value_list_type(r) + " _aux;\n    return " + stem +
-                                  "_value_list_unpack(buffer, " + mask + ", &_aux);\n"});
+                              member_table(r) + "    (void)buffer;\n" +
+                                  "    return static_cast<int>(wyr::value_list_length<wyr_members>(" +
+                                  mask + "));\n"});
         functions_.push_back(
             {"void *" + stem + "_value_list(const " + request_type(r) + " *R)",
              "    return const_cast<char *>(wyr::at(R, " + str(r.layout.size) + "));\n"});

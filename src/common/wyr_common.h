@@ -111,13 +111,15 @@ inline uint32_t pad_to(uint32_t total, uint32_t to) {
 }
 
 // The block of a list of variable-size records: the sum of the element
-// sizes, walked from the first element, and one pad after the last.
-inline uint32_t variable_block(const void *first, uint64_t count, int (*element_sizeof)(const void *),
-                               uint32_t align) {
+// sizes, walked from the first element, and one pad after the last.  The
+// element size function is a template argument, so that the compiler sees
+// through the call.
+template <int (*ElementSizeof)(const void *)>
+inline uint32_t variable_block(const void *first, uint64_t count, uint32_t align) {
     const char *position = static_cast<const char *>(first);
     uint32_t block = 0;
     for (uint64_t k = 0; k < count; ++k) {
-        uint32_t s = static_cast<uint32_t>(element_sizeof(position));
+        uint32_t s = static_cast<uint32_t>(ElementSizeof(position));
         block += s;
         position += s;
     }
@@ -148,29 +150,36 @@ inline int64_t room(const void *position, const char *end) {
 // The position past count variable-size records from first, or end when the
 // walk reaches the end of the reply before its last element.  One compare per
 // element: an element whose size reaches past the end leaves too little room
-// for the next fixed part, or fails the compare after the loop.
-inline const char *walk_within(const void *first, uint64_t count, const char *end, uint32_t fixed,
-                               int (*element_sizeof)(const void *)) {
+// for the next fixed part, or fails the compare after the loop.  A record is
+// never smaller than its fixed part, so a smaller size is a count that
+// wrapped: that record cannot lie inside the reply either, and the walk never
+// stands still on it.
+template <int (*ElementSizeof)(const void *)>
+inline const char *walk_within(const void *first, uint64_t count, const char *end, uint32_t fixed) {
     const char *position = static_cast<const char *>(first);
     for (uint64_t k = 0; k < count; ++k) {
         if (room(position, end) < fixed) {
             return end;
         }
-        position = advance(position, static_cast<uint32_t>(element_sizeof(position)));
+        uint32_t s = static_cast<uint32_t>(ElementSizeof(position));
+        if (s < fixed) {
+            return end;
+        }
+        position = advance(position, s);
     }
     return room(position, end) < 0 ? end : position;
 }
 
 // variable_block, bounded by the reply's end: the bytes walked and one pad
 // after the last element.  A list that starts past the end walks nothing.
+template <int (*ElementSizeof)(const void *)>
 inline uint32_t variable_block_within(const void *first, uint64_t count, const char *end,
-                                      uint32_t fixed, int (*element_sizeof)(const void *),
-                                      uint32_t align) {
+                                      uint32_t fixed, uint32_t align) {
     if (room(first, end) < 0) {
         return 0;
     }
-    uint32_t block = static_cast<uint32_t>(room(first, walk_within(first, count, end, fixed,
-                                                                    element_sizeof)));
+    uint32_t block =
+        static_cast<uint32_t>(room(first, walk_within<ElementSizeof>(first, count, end, fixed)));
     return block + ((0u - block) & (align - 1u));
 }
 
@@ -197,9 +206,9 @@ template <class Iterator> inline wyr_untyped_iterator_t fixed_end(Iterator i, ui
 }
 
 // Variable-size step: on by the element's own size, which becomes the index.
-template <class Iterator>
-inline void variable_next(Iterator *i, int (*element_sizeof)(const void *)) {
-    int32_t s = element_sizeof(i->data);
+template <int (*ElementSizeof)(const void *), class Iterator>
+inline void variable_next(Iterator *i) {
+    int32_t s = ElementSizeof(i->data);
     char *child = advance(i->data, s);
     i->index = index_of(i->data, child);
     i->remaining = one_less(i->remaining);
@@ -208,10 +217,10 @@ inline void variable_next(Iterator *i, int (*element_sizeof)(const void *)) {
 
 // Variable-size end: steps a copy with the type's exported step while
 // elements remain, and returns the copy as it then stands.
-template <class Iterator>
-inline wyr_untyped_iterator_t variable_end(Iterator i, void (*next)(Iterator *)) {
+template <auto Next, class Iterator>
+inline wyr_untyped_iterator_t variable_end(Iterator i) {
     while (i.remaining > 0) {
-        next(&i);
+        Next(&i);
     }
     return wyr_untyped_iterator_t{i.data, i.remaining, i.index};
 }
@@ -220,17 +229,19 @@ inline wyr_untyped_iterator_t variable_end(Iterator i, void (*next)(Iterator *))
 // walk_within is.  A walk cut short returns the end itself, remaining 0 and
 // the end's offset from the reply as the index (the iterator's index counts
 // from the reply), so that a part placed after the list starts at the end.
-template <class Iterator>
-inline wyr_untyped_iterator_t variable_end_within(Iterator i, const char *end, uint32_t fixed,
-                                                  void (*next)(Iterator *)) {
+template <int (*ElementSizeof)(const void *), auto Next, class Iterator>
+inline wyr_untyped_iterator_t variable_end_within(Iterator i, const char *end, uint32_t fixed) {
     const Iterator first = i;
+    bool cut = false;
     while (i.remaining > 0) {
-        if (room(i.data, end) < fixed) {
+        if (room(i.data, end) < fixed ||
+            static_cast<uint32_t>(ElementSizeof(i.data)) < fixed) {
+            cut = true;
             break;
         }
-        next(&i);
+        Next(&i);
     }
-    if (i.remaining > 0 || room(i.data, end) < 0) {
+    if (cut || room(i.data, end) < 0) {
         uint32_t offset = static_cast<uint32_t>(first.index) + static_cast<uint32_t>(room(first.data, end));
         return wyr_untyped_iterator_t{const_cast<char *>(end), 0, static_cast<int32_t>(offset)};
     }
@@ -240,6 +251,7 @@ inline wyr_untyped_iterator_t variable_end_within(Iterator i, const char *end, u
 // ---------------------------------------------------------------------------
 // Bitmask-selected value lists
 
+
 // One member of an unpacked value-list record.
 struct value_member {
     uint32_t bit;    // mask bit that selects it
@@ -248,34 +260,123 @@ struct value_member {
     uint32_t align;
 };
 
-// Packs the selected members, in ascending bit order, into *buffer, or into a
-// fresh malloc'd buffer handed back through it when *buffer is null.  parts
-// holds one element per member and one for a pad; pad0 holds 3 zero bytes.
-// Returns the packed length, or -1 when the buffer could not be allocated
-// (nothing is written and *buffer stays null).
-inline int value_list_serialize(void **buffer, uint32_t mask, const void *unpacked,
-                                const value_member *members, uint32_t member_count,
-                                wyr_iovec_t *parts, const char *pad0) {
-    uint32_t total = 0;
-    uint32_t block = 0;
-    uint32_t align = 0;
-    uint32_t k = 0;
-    for (uint32_t m = 0; m < member_count; ++m) {
-        if (mask & (1u << members[m].bit)) {
-            parts[k].base = const_cast<char *>(at(unpacked, members[m].offset));
-            parts[k].length = static_cast<int32_t>(members[m].width);
-            block += members[m].width;
-            align = members[m].align;
-            ++k;
+// The functions below take the member table, a constant array of
+// value_member in ascending bit order, as a template argument and expand
+// into one test of the mask and one fixed-width copy per member.
+template <const auto &Members> constexpr size_t member_count = sizeof(Members) / sizeof(Members[0]);
+
+// True when no mask can leave a pad: every width is a multiple of every
+// member's alignment, so the packed length is always aligned.
+template <const auto &Members> constexpr bool never_padded() {
+    for (const value_member &m : Members) {
+        for (const value_member &n : Members) {
+            if (m.width % n.align != 0) {
+                return false;
+            }
         }
     }
-    uint32_t pad = (0u - block) & (align - 1u);
-    total += block + pad;
-    if (pad != 0) {
-        parts[k].base = const_cast<char *>(pad0);
-        parts[k].length = static_cast<int32_t>(pad);
-        ++k;
+    return true;
+}
+
+// The pad after a packed block: (-block) & (a - 1), a being the alignment
+// of the last member selected (0 when none is, which leaves no pad).
+template <const auto &Members, size_t I = 0>
+inline uint32_t value_list_pad(uint32_t mask, uint32_t block, uint32_t align = 0) {
+    if constexpr (never_padded<Members>()) {
+        (void)mask;
+        (void)block;
+        (void)align;
+        return 0;
+    } else if constexpr (I < member_count<Members>) {
+        constexpr value_member m = Members[I];
+        return value_list_pad<Members, I + 1>(mask, block, (mask & (1u << m.bit)) ? m.align : align);
+    } else {
+        (void)mask;
+        return (0u - block) & (align - 1u);
     }
+}
+
+// The sum of the selected members' widths.
+constexpr uint32_t log2_of(uint32_t width) {
+    uint32_t l = 0;
+    while ((1u << l) < width) {
+        ++l;
+    }
+    return l;
+}
+
+// The width of member I when the mask selects it, else 0.  A width that is
+// a power of two is formed by moving the mask bit to the width's place,
+// which costs a shift and an AND and no test.
+template <const auto &Members, size_t I> inline uint32_t selected_width(uint32_t mask) {
+    constexpr value_member m = Members[I];
+    if constexpr (m.width != 0 && (m.width & (m.width - 1u)) == 0) {
+        constexpr uint32_t place = log2_of(m.width);
+        if constexpr (place >= m.bit) {
+            return (mask << (place - m.bit)) & m.width;
+        } else {
+            return (mask >> (m.bit - place)) & m.width;
+        }
+    } else {
+        return (mask & (1u << m.bit)) ? m.width : 0u;
+    }
+}
+
+template <const auto &Members, size_t I = 0>
+inline uint32_t value_list_block(uint32_t mask, uint32_t block = 0) {
+    if constexpr (I < member_count<Members>) {
+        return value_list_block<Members, I + 1>(mask, block + selected_width<Members, I>(mask));
+    } else {
+        (void)mask;
+        return block;
+    }
+}
+
+// The packed length a mask selects: the members' widths and the pad.  The
+// length that unpacking returns, found without reading the list.
+template <const auto &Members> inline uint32_t value_list_length(uint32_t mask) {
+    uint32_t block = value_list_block<Members>(mask);
+    return block + value_list_pad<Members>(mask, block);
+}
+
+template <const auto &Members, size_t I = 0>
+inline void pack_members(char *&write, uint32_t mask, const char *unpacked) {
+    if constexpr (I < member_count<Members>) {
+        constexpr value_member m = Members[I];
+        if (mask & (1u << m.bit)) {
+            memcpy(write, unpacked + m.offset, m.width);
+            write += m.width;
+        }
+        pack_members<Members, I + 1>(write, mask, unpacked);
+    }
+}
+
+template <const auto &Members, size_t I = 0>
+inline void unpack_members(const char *&read, uint32_t mask, char *unpacked) {
+    if constexpr (I < member_count<Members>) {
+        constexpr value_member m = Members[I];
+        if (mask & (1u << m.bit)) {
+            memcpy(unpacked + m.offset, read, m.width);
+            read += m.width;
+        }
+        unpack_members<Members, I + 1>(read, mask, unpacked);
+    }
+}
+
+// Packs the selected members, in ascending bit order, into *buffer, or into a
+// fresh malloc'd buffer handed back through it when *buffer is null; a pad,
+// where the members leave one, is written as zero bytes.  Returns the packed
+// length, or -1 when the buffer could not be allocated (nothing is written
+// and *buffer stays null).
+template <const auto &Members>
+inline int value_list_serialize(void **buffer, uint32_t mask, const void *unpacked) {
+    uint32_t block = value_list_block<Members>(mask);
+    uint32_t pad = value_list_pad<Members>(mask, block);
+    uint32_t total = block + pad;
+    // The packing tests the mask afresh: left to itself the compiler keeps
+    // one flag per member alive from the length above, across the
+    // allocation, which costs more than testing again.
+    asm("" : "+r"(mask));
     char *out = static_cast<char *>(*buffer);
     if (out == nullptr) {
         out = static_cast<char *>(malloc(total));
@@ -285,34 +386,21 @@ inline int value_list_serialize(void **buffer, uint32_t mask, const void *unpack
         *buffer = out;
     }
     char *write = out;
-    for (uint32_t i = 0; i < k; ++i) {
-        if (parts[i].base != nullptr && parts[i].length != 0) {
-            memcpy(write, parts[i].base, static_cast<size_t>(parts[i].length));
-        }
-        if (parts[i].length != 0) {
-            write += static_cast<int64_t>(parts[i].length);
-        }
+    pack_members<Members>(write, mask, static_cast<const char *>(unpacked));
+    if (pad != 0) {
+        memset(write, 0, pad);
     }
     return static_cast<int>(total);
 }
 
 // Reads a packed list back into the unpacked record; members whose bits are
 // clear keep their contents.  Returns the packed length.
-inline int value_list_unpack(const void *packed, uint32_t mask, void *unpacked,
-                             const value_member *members, uint32_t member_count) {
+template <const auto &Members>
+inline int value_list_unpack(const void *packed, uint32_t mask, void *unpacked) {
     const char *read = static_cast<const char *>(packed);
-    uint32_t block = 0;
-    uint32_t align = 0;
-    for (uint32_t m = 0; m < member_count; ++m) {
-        if (mask & (1u << members[m].bit)) {
-            memcpy(static_cast<char *>(unpacked) + members[m].offset, read, members[m].width);
-            block += members[m].width;
-            read += members[m].width;
-            align = members[m].align;
-        }
-    }
-    uint32_t pad = (0u - block) & (align - 1u);
-    return static_cast<int>(block + pad);
+    unpack_members<Members>(read, mask, static_cast<char *>(unpacked));
+    uint32_t block = static_cast<uint32_t>(read - static_cast<const char *>(packed));
+    return static_cast<int>(block + value_list_pad<Members>(mask, block));
 }
 
 } // namespace wyr
