@@ -10,6 +10,7 @@ namespace wyrgen {
 namespace {
 
 const size_t width = 79;
+const size_t one_line_width = 100; // a one-line doc stays on its line up to here
 
 // Appends `text`, its words wrapped to the width: the first line starts
 // with `first`, the others with `rest`.
@@ -36,7 +37,7 @@ void one_line_doc(std::ostringstream &out, const std::string &doc) {
     if (doc.empty()) {
         return;
     }
-    if (4 + doc.size() + 3 <= width) {
+    if (4 + doc.size() + 3 <= one_line_width) {
         out << "/** " << doc << " */\n";
         return;
     }
