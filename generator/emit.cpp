@@ -16,14 +16,16 @@
 //            emitted outside those loops sets it itself (type_tag,
 //            request_tag, or the tag of a group it opens with Header::open).
 // Records (typedefs) written to types_ go to the current group with their
-// one-line doc through declared().  A function without a doc stops the
-// generator, so no declaration reaches the header undocumented.  The
+// one-line doc through declared().  A function or record without a doc
+// stops the generator (std::logic_error naming it), so no declaration
+// reaches the header undocumented.  The
 // source is written from functions_ in emission order, untouched by this.
 #include "emit.h"
 
 #include "header.h"
 
 #include <sstream>
+#include <stdexcept>
 
 namespace wyrgen {
 
@@ -107,6 +109,9 @@ private:
         size_t first = functions_.size();
         current_ = tag;
         emit();
+        if (!types_.str().empty()) {
+            throw std::logic_error("a record of '" + tag + "' has no one-line doc: " + types_.str());
+        }
         for (size_t i = first; i < functions_.size(); ++i) {
             if (functions_[i].tag.empty()) {
                 functions_[i].tag = tag;
