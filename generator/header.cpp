@@ -70,6 +70,23 @@ bool any_list_or_iterator(const Extension &ext) {
     return false;
 }
 
+// Some record has a _sizeof: a variable-size type, or a request or reply
+// with lists or a value list.
+bool any_sizeof(const Extension &ext) {
+    for (const auto &t : ext.types) {
+        if (t->kind == TypeKind::Variable) {
+            return true;
+        }
+    }
+    for (const Request &r : ext.requests) {
+        if (!r.layout.lists.empty() || r.value_list ||
+            (r.reply && !r.reply->layout.lists.empty())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The rules that hold for every function of the header, said once.
 std::vector<std::string> common_rules(const Extension &ext) {
     std::vector<std::string> rules;
@@ -95,20 +112,25 @@ std::vector<std::string> common_rules(const Extension &ext) {
     }
     if (any_list_or_iterator(ext)) {
         rules.push_back(
-            "Accessors. The _<list>, _<list>_length, _<list>_end, _<list>_iterator and _sizeof "
-            "functions read only the record they are given (a reply, a request laid out in "
+            "Accessors. The functions named after a list (for a list called items: _items, "
+            "_items_length, _items_end, _items_iterator) and the _sizeof functions read only "
+            "the record they are given (a reply, a request laid out in "
             "memory, or one element of a list) and return pointers into it, valid as long as "
             "that record is. They never allocate, copy or check: the record must hold what its "
             "counts promise.");
         rules.push_back(
-            "Ends and iterators. _<list>_end and _<type>_end return the position just past the "
-            "last element: a pointer to the byte after it, a remaining count of 0 and its byte "
-            "index from the start of the record. _<type>_next steps an iterator to the next "
-            "element; call it only while the remaining count is above zero.");
+            "Ends and iterators. A list's _end and a wire type's _end return the position just "
+            "past the last element: a pointer to the byte after it, a remaining count of 0 and "
+            "its byte index from the start of the record (after a step over a variable-size "
+            "record the index is the size of the record just passed). A wire type's _next "
+            "steps an iterator to the next element; call it only while the remaining count is "
+            "above zero.");
     }
-    rules.push_back("Sizes. _sizeof returns the byte size of a record laid out in memory; a "
+    if (any_sizeof(ext)) {
+        rules.push_back("Sizes. _sizeof returns the byte size of a record laid out in memory; a "
                     "request's is its fixed part and its lists, without the pad bytes that "
                     "round it up to a multiple of 4 on the wire.");
+    }
     if (any_value_list(ext)) {
         rules.push_back(
             "Value lists. The plain and _checked functions of a value-list request send a list "
