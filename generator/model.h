@@ -14,7 +14,9 @@
 //
 // `doc` (one or two sentences in the protocol's words) is also taken by each
 // [[type]], [[request]] (what it asks of the server), [request.reply] (what
-// the reply holds) and list entry; the header carries it as a comment.
+// the reply holds) and list entry; the header carries it as a comment.  The
+// extension, every [[type]] and every [[request]] must have one; a reply's
+// and a list's are optional.  A doc may not contain "*/".
 //
 // Field lists (`fields = [...]`), used by types, requests, replies:
 //   { name = "window", type = "window" }           a field; `name` is its C member name

@@ -82,7 +82,8 @@ public:
         ext_.wire_name = string_at(*extension, "wire_name");
         ext_.prefix = string_at(*extension, "prefix");
         ext_.deliverable = string_at(*extension, "deliverable");
-        ext_.doc = optional_string(*extension, "doc").value_or("");
+        extension_where_ = where_of(file_, *extension);
+        ext_.doc = doc_of(*extension);
         check_identifier(ext_.prefix, where_of(file_, *extension->get("prefix")), "prefix");
         if (ext_.deliverable.rfind("wyr-", 0) != 0 || ext_.deliverable.size() <= 4 ||
             !std::isdigit(static_cast<unsigned char>(ext_.deliverable.back()))) {
@@ -106,6 +107,7 @@ public:
                 parse_event(table_of(node));
             }
         }
+        require_docs();
     }
 
     std::vector<std::unique_ptr<Type>> take_builtins() { return std::move(builtin_storage_); }
@@ -383,7 +385,7 @@ private:
             if (const toml::node *beside = entry.get("beside")) {
                 list_length_beside(entry, *beside, layout, request, list);
             }
-            list.doc = optional_string(entry, "doc").value_or("");
+            list.doc = doc_of(entry);
             list.pad_to = optional_number(entry, "pad_to").value_or(0);
             if (list.pad_to != 0 && list.pad_to != 2 && list.pad_to != 4) {
                 fail(list.where, "pad_to must be 2 or 4");
@@ -484,7 +486,7 @@ private:
         }
         type->c_name = "wyr_" + ext_.prefix + "_" + type->name + "_t";
         type->local = true;
-        type->doc = optional_string(t, "doc").value_or("");
+        type->doc = doc_of(t);
         type->iterator = flag_at(t, "iterator");
         type->shared = flag_at(t, "shared");
         type->shared_iterator = flag_at(t, "shared_iterator");
@@ -569,7 +571,7 @@ private:
         r.where = where_of(file_, t);
         r.name = string_at(t, "name");
         r.c_name = optional_string(t, "c_name").value_or(snake_case(r.name));
-        r.doc = optional_string(t, "doc").value_or("");
+        r.doc = doc_of(t);
         check_identifier(r.c_name, r.where, "request name");
         for (const Request &other : ext_.requests) {
             if (other.c_name == r.c_name) {
@@ -640,7 +642,7 @@ private:
                            "doc"});
             Reply reply;
             reply.layout.where = where_of(file_, rt);
-            reply.doc = optional_string(rt, "doc").value_or("");
+            reply.doc = doc_of(rt);
             reply.carries_fds = flag_at(rt, "carries_fds");
             uint32_t roffset = 0;
             int rpads = 0;
@@ -718,7 +720,7 @@ private:
         ev.where = where_of(file_, t);
         ev.name = string_at(t, "name");
         ev.c_name = optional_string(t, "c_name").value_or(snake_case(ev.name));
-        ev.doc = optional_string(t, "doc").value_or("");
+        ev.doc = doc_of(t);
         check_identifier(ev.c_name, ev.where, "event name");
         for (const Event &other : ext_.events) {
             if (other.c_name == ev.c_name) {
@@ -750,6 +752,44 @@ private:
         ext_.events.push_back(std::move(ev));
     }
 
+    // A `doc` key: text that the header prints inside a C comment, so it
+    // may not close one.  Absent or blank reads as empty.
+    std::string doc_of(const toml::table &t) {
+        std::string doc = optional_string(t, "doc").value_or("");
+        if (doc.find("*/") != std::string::npos) {
+            fail(where_of(file_, *t.get("doc")), "doc must not contain '*/', which ends the C comment");
+        }
+        if (doc.find_first_not_of(" \t\n") == std::string::npos) {
+            return "";
+        }
+        return doc;
+    }
+
+    // The extension, every wire type and every request say what they are in
+    // a doc key; replies and lists may.  Checked after everything else, so
+    // that a description's layout faults are reported first.
+    void require_docs() {
+        if (ext_.doc.empty()) {
+            fail(extension_where_, "[extension] needs a doc: what the extension is for");
+        }
+        for (const auto &type : ext_.types) {
+            if (type->doc.empty()) {
+                fail(type->where, "type '" + type->name + "' needs a doc: what it is");
+            }
+        }
+        for (const Request &r : ext_.requests) {
+            if (r.doc.empty()) {
+                fail(r.where,
+                     "request '" + r.name + "' needs a doc: what it asks of the server");
+            }
+        }
+        for (const Event &ev : ext_.events) {
+            if (ev.doc.empty()) {
+                fail(ev.where, "event '" + ev.name + "' needs a doc: what it reports");
+            }
+        }
+    }
+
     // Minor opcodes run from 0 upwards without a gap or a repeat.
     void check_opcodes() {
         for (size_t i = 0; i < ext_.requests.size(); ++i) {
@@ -763,6 +803,7 @@ private:
     }
 
     std::string file_;
+    Where extension_where_;
     Extension &ext_;
     std::map<std::string, const Type *> local_types_;
     std::map<std::string, const Type *> builtin_types_;
