@@ -188,8 +188,9 @@ TEST_F(Core, WritesBothScratchElementsAndNothingPastTheParts) {
     const auto d = description(&fake_a, 1, 2);
     wyr_send_request(c, 0, frame.data() + 2, &d);
 
-    const auto &r = wyr_test_requests(c).at(0);
-    EXPECT_EQ(frame[0].base, r.wire.data());
+    const wyr_standin_request_t *r = wyr_standin_request(c, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(frame[0].base, r->wire);
     EXPECT_EQ(frame[0].length, 8);
     EXPECT_EQ(frame[1].base, c);
     EXPECT_EQ(frame[1].length, 1);
