@@ -31,7 +31,7 @@ function(wyr_add_extension_library prefix)
            $<BUILD_INTERFACE:${WYR_GENERATED_INCLUDE_DIR}>
            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
     PRIVATE ${PROJECT_SOURCE_DIR}/src/common)
-  target_link_libraries(${target} PUBLIC wyr-core)
+  target_link_libraries(${target} PUBLIC ${WYR_CORE_LINK})
   # The libraries use no C++ runtime: no exceptions, no RTTI, linked as C.
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fvisibility=hidden
                                            -fvisibility-inlines-hidden)
