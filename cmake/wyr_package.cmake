@@ -101,7 +101,7 @@ foreach(target header IN ZIP_LISTS wyr_package_targets wyr_package_headers)
 endforeach()
 install(FILES ${wyr_package_pc_files} DESTINATION ${WYR_INSTALL_PKGCONFIGDIR})
 if(WYR_CORE_KIND STREQUAL "standin")
-  install(CODE [[message(NOTICE "wyr: libwyr.so.1 installed here is the stand-in core connection library: it records requests and hands back queued replies for tests and examples, and talks to no X server.")]])
+  install(CODE "message(NOTICE \"wyr: \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/libwyr.so.1 is the stand-in core connection library: it records requests and hands back queued replies for tests and examples, and talks to no X server.\")")
 endif()
 
 # CMake package `wyr`: find_package(wyr COMPONENTS xfixes) gives wyr::xfixes and wyr::core.
