@@ -16,8 +16,9 @@
 # `standin=yes`, and its library exports wyr_standin_connect (or, from
 # installs made before the C interface, the C++ function wyr_test_connect()).
 #
-# Sets WYR_CORE_KIND (platform or standin), WYR_PLATFORM_CORE_LIBRARY and
-# WYR_PLATFORM_CORE_HAS_PC, and WYR_CORE_LINK, what a library links against.
+# Sets WYR_CORE_KIND (platform or standin), WYR_PLATFORM_CORE_LIBRARY,
+# WYR_PLATFORM_CORE_HAS_PC and WYR_PLATFORM_CORE_PC_DIR (the directory of its
+# wyr.pc), and WYR_CORE_LINK, what a library links against.
 set(WYR_CORE auto CACHE STRING
     "Core connection library to link against: auto, platform or standin")
 set_property(CACHE WYR_CORE PROPERTY STRINGS auto platform standin)
@@ -112,6 +113,7 @@ function(wyr_find_platform_core)
       endif()
       set(WYR_PLATFORM_CORE_LIBRARY ${library} PARENT_SCOPE)
       set(WYR_PLATFORM_CORE_HAS_PC TRUE PARENT_SCOPE)
+      set(WYR_PLATFORM_CORE_PC_DIR ${dir} PARENT_SCOPE)
       return()
     endforeach()
   endif()
@@ -153,6 +155,7 @@ endfunction()
 
 set(WYR_PLATFORM_CORE_LIBRARY "")
 set(WYR_PLATFORM_CORE_HAS_PC FALSE)
+set(WYR_PLATFORM_CORE_PC_DIR "")
 if(NOT WYR_CORE STREQUAL "standin")
   wyr_find_platform_core()
 endif()

@@ -50,10 +50,18 @@ fail() {
     exit 1
 }
 
+# With the platform's core, the installed tree finds it where it lies.
+core_pc_path=
+core_lib_path=
+if [[ $core_kind == platform ]]; then
+    core_pc_path=:$platform_core_pc_dir
+    core_lib_path=:$(dirname "$platform_core_library")
+fi
+
 # The client prints the wire name from wyr_xfixes_id and nothing else.
 check_client_output() {
     local output
-    output=$(LD_LIBRARY_PATH=$prefix/$libdir "$1") || fail "$1 exited with status $?"
+    output=$(LD_LIBRARY_PATH=$prefix/$libdir$core_lib_path "$1") || fail "$1 exited with status $?"
     [[ $output == XFIXES ]] || fail "$1 printed '$output', expected 'XFIXES'"
     echo "ok: $1 printed XFIXES"
 }
@@ -139,7 +147,7 @@ check_tree() {
 }
 
 check_pkg_config() {
-    export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
+    export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig$core_pc_path
     local entry lib_prefix name soversion
     for entry in "${libraries[@]}"; do
         IFS=: read -r lib_prefix name soversion <<<"$entry"
