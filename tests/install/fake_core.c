@@ -36,7 +36,5 @@ WYR_FAKE_EXPORT int *wyr_get_reply_fds(wyr_connection_t *connection, void *reply
 
 #ifdef WYR_FAKE_OLD_STANDIN
 WYR_FAKE_EXPORT wyr_connection_t *old_standin_connect(void) __asm__("_Z16wyr_test_connectv");
-WYR_FAKE_EXPORT wyr_connection_t *old_standin_connect(void) {
-    return NULL;
-}
+WYR_FAKE_EXPORT wyr_connection_t *old_standin_connect(void) { return NULL; }
 #endif

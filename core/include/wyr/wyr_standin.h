@@ -51,17 +51,17 @@ typedef struct wyr_standin_part_t {
 
 /* One request as the stand-in received it. */
 typedef struct wyr_standin_request_t {
-    uint32_t sequence;                             /* the number the send returned */
-    int flags;                                     /* the flags argument */
-    const uint8_t *wire;                           /* the whole request as a core sends it */
-    size_t wire_length;                            /* its length in bytes */
-    const wyr_request_description_t *description;  /* the address passed */
-    wyr_request_description_t description_copy;    /* its contents at the time of the call */
-    const wyr_iovec_t *vector;                     /* the address passed */
-    const wyr_standin_part_t *parts;               /* description's part count elements */
+    uint32_t sequence;                            /* the number the send returned */
+    int flags;                                    /* the flags argument */
+    const uint8_t *wire;                          /* the whole request as a core sends it */
+    size_t wire_length;                           /* its length in bytes */
+    const wyr_request_description_t *description; /* the address passed */
+    wyr_request_description_t description_copy;   /* its contents at the time of the call */
+    const wyr_iovec_t *vector;                    /* the address passed */
+    const wyr_standin_part_t *parts;              /* description's part count elements */
     size_t part_count;
-    int with_fds;                                  /* 1 when sent through wyr_send_request_with_fds */
-    const int *fds;                                /* the descriptors passed with it (null if none) */
+    int with_fds;   /* 1 when sent through wyr_send_request_with_fds */
+    const int *fds; /* the descriptors passed with it (null if none) */
     size_t fd_count;
 } wyr_standin_request_t;
 
@@ -82,9 +82,9 @@ const wyr_standin_wait_t *wyr_standin_wait(const wyr_connection_t *connection, s
 
 /* One call of wyr_get_reply_fds. */
 typedef struct wyr_standin_reply_fds_call_t {
-    void *reply;       /* the reply passed */
-    uint64_t size;     /* the reply size passed */
-    int *result;       /* what the call returned */
+    void *reply;   /* the reply passed */
+    uint64_t size; /* the reply size passed */
+    int *result;   /* what the call returned */
 } wyr_standin_reply_fds_call_t;
 
 size_t wyr_standin_reply_fds_call_count(const wyr_connection_t *connection);
