@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds, tests and installs the wyr libraries.
 #
-#   ./build.sh install [PREFIX]   Release build in build/, installed to PREFIX (default /usr/local)
+#   ./build.sh install [PREFIX] [-DNAME=VALUE...]
+#                                 Release build in build/, installed to PREFIX (default
+#                                 /usr/local); -D settings go to cmake (-DWYR_CORE=standin ...)
 #   ./build.sh test               build in build/ and run the test suite
 #   ./build.sh test --sanitize    the same in build-sanitize/, built with Clang, with
 #                                 AddressSanitizer and UndefinedBehaviorSanitizer (WYR_SANITIZE=ON)
@@ -21,7 +23,7 @@ packages=(cmake make gcc g++ clang libclang-rt-dev pkg-config binutils libgtest-
     libtomlplusplus-dev)
 
 usage() {
-    sed -n '2,12s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,14s/^# \{0,1\}//p' "$0" >&2
     exit 2
 }
 
@@ -62,25 +64,33 @@ command=$1
 shift
 case $command in
 install)
-    [[ $# -le 1 ]] || usage
-    prefix=${1:-/usr/local}
+    prefix=/usr/local
+    if [[ $# -ge 1 && $1 != -D* ]]; then
+        prefix=$1
+        shift
+    fi
+    settings=()
+    for setting in "$@"; do
+        [[ $setting == -D?*=* ]] || usage
+        settings+=("$setting")
+    done
     [[ $prefix == /* ]] || prefix=$caller_dir/$prefix
     install_missing_packages
-    cmake --preset default -DCMAKE_INSTALL_PREFIX="$prefix" -DWYR_BUILD_TESTS=OFF
+    cmake --preset default -DCMAKE_INSTALL_PREFIX="$prefix" -DWYR_BUILD_TESTS=OFF "${settings[@]}"
     cmake --build build -j "$jobs"
     # Install as root only when the prefix (or its first existing ancestor) is not writable.
     existing=$prefix
     while [[ ! -e $existing ]]; do
         existing=$(dirname "$existing")
     done
-    if [[ -w $existing ]]; then
+    if [[ -w $existing && $(id -u) != 0 ]]; then
         cmake --install build --prefix "$prefix"
     else
         as_root cmake --install build --prefix "$prefix"
-    fi
-    # Let the dynamic loader see the new libraries when they went to a system directory.
-    if [[ $(id -u) == 0 ]] && command -v ldconfig >/dev/null; then
-        ldconfig
+        # Let the dynamic loader see the new libraries when they went to a system directory.
+        if command -v ldconfig >/dev/null || [[ -x /sbin/ldconfig ]]; then
+            as_root env PATH="$PATH:/sbin:/usr/sbin" ldconfig
+        fi
     fi
     ;;
 test)

@@ -42,7 +42,7 @@ function(wyr_add_extension_library prefix)
            $<BUILD_INTERFACE:${WYR_GENERATED_INCLUDE_DIR}>
            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
     PRIVATE ${PROJECT_SOURCE_DIR}/src/common)
-  target_link_libraries(${target} PUBLIC wyr-core)
+  target_link_libraries(${target} PUBLIC ${WYR_CORE_LINK})
   wyr_library_compile_options(${target})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME wyr-${name}

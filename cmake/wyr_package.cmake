@@ -5,9 +5,16 @@
 # wyr_add_extension_library() fills in.  `cmake --install` then lays out
 #
 #   include/wyr/wyr.h, include/wyr/<prefix>.h
-#   lib/libwyr.so.1 (the stand-in core), lib/libwyr-<name>.so.<N>, each with its dev symlink
-#   lib/pkgconfig/wyr.pc, lib/pkgconfig/wyr-<name>.pc
+#   lib/libwyr-<name>.so.<N>, each with its dev symlink
+#   lib/pkgconfig/wyr-<name>.pc
 #   lib/cmake/wyr/: wyrConfig.cmake, wyrConfigVersion.cmake, wyrTargets*.cmake
+#
+# and, when the libraries link against the stand-in core (WYR_CORE_KIND is
+# standin), the stand-in itself: lib/libwyr.so.1 with its dev symlink,
+# include/wyr/wyr_standin.h and lib/pkgconfig/wyr.pc.  With the platform's
+# core none of these is laid out: wyr-<name>.pc requires the platform's wyr.pc
+# (when it has one) and the CMake package's wyr::core names the platform's
+# library.
 #
 # The CMake package has one component per library (its EXPORT_NAME, e.g.
 # `xfixes` for wyr::xfixes) and `core` for wyr::core.
@@ -21,12 +28,19 @@ set(WYR_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 set(wyr_package_dir ${PROJECT_BINARY_DIR}/package)
 
 # Libraries: the shared object under its SONAME plus the unversioned dev symlink.
-install(TARGETS wyr-core ${wyr_package_targets}
+set(wyr_package_core_target)
+set(wyr_package_core_header)
+if(WYR_CORE_KIND STREQUAL "standin")
+  set(wyr_package_core_target wyr-core)
+  set(wyr_package_core_header ${PROJECT_SOURCE_DIR}/core/include/wyr/wyr_standin.h)
+endif()
+install(TARGETS ${wyr_package_core_target} ${wyr_package_targets}
   EXPORT wyrTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
 # Headers: the shared definitions and one generated header per library.
-install(FILES ${PROJECT_SOURCE_DIR}/include/wyr/wyr.h ${wyr_package_headers}
+install(FILES ${PROJECT_SOURCE_DIR}/include/wyr/wyr.h ${wyr_package_core_header}
+              ${wyr_package_headers}
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wyr)
 
 # pkg-config files locate the tree from their own directory (${pcfiledir}),
@@ -43,8 +57,28 @@ else()
   set(WYR_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
 
-configure_file(${PROJECT_SOURCE_DIR}/cmake/wyr.pc.in ${wyr_package_dir}/wyr.pc @ONLY)
-set(wyr_package_pc_files ${wyr_package_dir}/wyr.pc)
+set(wyr_package_pc_files)
+set(WYR_PC_REQUIRES "Requires: wyr")
+set(WYR_PACKAGE_CORE_SETUP "")
+if(WYR_CORE_KIND STREQUAL "standin")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/wyr.pc.in ${wyr_package_dir}/wyr.pc @ONLY)
+  list(APPEND wyr_package_pc_files ${wyr_package_dir}/wyr.pc)
+else()
+  # The platform's core without a wyr.pc is found by the linker through the
+  # libraries' NEEDED entry alone.
+  if(NOT WYR_PLATFORM_CORE_HAS_PC)
+    set(WYR_PC_REQUIRES "Requires:")
+  endif()
+  set(WYR_PACKAGE_CORE_SETUP "
+# The platform's core connection library, found when the libraries were configured.
+if(NOT TARGET wyr::core)
+  add_library(wyr::core SHARED IMPORTED)
+  set_target_properties(wyr::core PROPERTIES
+    IMPORTED_LOCATION \"${WYR_PLATFORM_CORE_LIBRARY}\"
+    IMPORTED_SONAME libwyr.so.1)
+endif()
+")
+endif()
 set(WYR_PACKAGE_COMPONENTS core)
 
 foreach(target header IN ZIP_LISTS wyr_package_targets wyr_package_headers)
@@ -66,6 +100,9 @@ foreach(target header IN ZIP_LISTS wyr_package_targets wyr_package_headers)
   list(APPEND WYR_PACKAGE_COMPONENTS ${WYR_PC_NAME})
 endforeach()
 install(FILES ${wyr_package_pc_files} DESTINATION ${WYR_INSTALL_PKGCONFIGDIR})
+if(WYR_CORE_KIND STREQUAL "standin")
+  install(CODE "message(NOTICE \"wyr: \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/libwyr.so.1 is the stand-in core connection library: it records requests and hands back queued replies for tests and examples, and talks to no X server.\")")
+endif()
 
 # CMake package `wyr`: find_package(wyr COMPONENTS xfixes) gives wyr::xfixes and wyr::core.
 install(EXPORT wyrTargets

@@ -5,11 +5,45 @@
 // the first four bytes of the caller's fixed part, pad elements become zero
 // bytes, and the two vector elements before the caller's parts are used as
 // scratch.  Nothing of the caller's memory is kept after a call returns but
-// the addresses in the log.
-#include "wyr_test_core.h"
+// the addresses in the log.  The log is read through the C interface of
+// <wyr/wyr_standin.h>, at the end of this file.
+#include <wyr/wyr_standin.h>
 
 #include <cstring>
+#include <deque>
 #include <map>
+#include <vector>
+
+// Only the four operations and the wyr_standin_ functions are exported.
+#define WYR_TEST_CORE_EXPORT __attribute__((visibility("default")))
+
+namespace {
+
+struct part_record {
+    void *base;
+    int32_t length;
+    std::vector<uint8_t> bytes;
+};
+
+// One logged request, and the C view of it that wyr_standin_request hands
+// out.  Records live in a deque, so they never move once logged and the
+// view's pointers into them stay valid.
+struct request_record {
+    uint32_t sequence;
+    int flags;
+    const wyr_request_description_t *description;
+    wyr_request_description_t description_copy;
+    const wyr_iovec_t *vector;
+    std::vector<part_record> parts;
+    std::vector<uint8_t> wire;
+    bool with_fds;
+    std::vector<int> fds;
+
+    std::vector<wyr_standin_part_t> part_views;
+    wyr_standin_request_t view;
+};
+
+} // namespace
 
 struct wyr_connection_t {
     uint32_t next_sequence = 1;
@@ -24,9 +58,9 @@ struct wyr_connection_t {
     std::map<uint32_t, answer> answers;
     std::map<void *, int *> reply_fds;
 
-    std::vector<wyr_test::request_record> requests;
-    std::vector<wyr_test::wait_record> waits;
-    std::vector<wyr_test::reply_fds_record> reply_fds_calls;
+    std::deque<request_record> requests;
+    std::deque<wyr_standin_wait_t> waits;
+    std::deque<wyr_standin_reply_fds_call_t> reply_fds_calls;
 };
 
 // The fields of an X error as the server sends it; the stand-in sets only the code.
@@ -50,10 +84,30 @@ uint8_t major_opcode_of(wyr_connection_t *c, const wyr_extension_t *ext) {
     return major;
 }
 
+// The C view of a record, pointing into the record where it lies in the log.
+void make_view(request_record &r) {
+    r.part_views.reserve(r.parts.size());
+    for (const part_record &part : r.parts)
+        r.part_views.push_back({part.base, part.length,
+                                part.bytes.empty() ? nullptr : part.bytes.data(), part.bytes.size()});
+    r.view = {r.sequence,
+              r.flags,
+              r.wire.data(),
+              r.wire.size(),
+              r.description,
+              r.description_copy,
+              r.vector,
+              r.part_views.data(),
+              r.part_views.size(),
+              r.with_fds ? 1 : 0,
+              r.fds.empty() ? nullptr : r.fds.data(),
+              r.fds.size()};
+}
+
 uint32_t send(wyr_connection_t *c, int flags, wyr_iovec_t *vector,
               const wyr_request_description_t *description, bool with_fds, int num_fds,
               const int *fds) {
-    wyr_test::request_record record{};
+    request_record record{};
     record.sequence = c->next_sequence++;
     record.flags = flags;
     record.description = description;
@@ -81,7 +135,7 @@ uint32_t send(wyr_connection_t *c, int flags, wyr_iovec_t *vector,
     record.parts.reserve(part_count);
     record.wire.reserve(total);
     for (uint64_t i = 0; i < part_count; ++i) {
-        wyr_test::part_record part{vector[i].base, vector[i].length, {}};
+        part_record part{vector[i].base, vector[i].length, {}};
         if (part.length > 0) {
             if (part.base) {
                 auto *from = static_cast<const uint8_t *>(part.base);
@@ -108,6 +162,7 @@ uint32_t send(wyr_connection_t *c, int flags, wyr_iovec_t *vector,
 
     uint32_t sequence = record.sequence;
     c->requests.push_back(std::move(record));
+    make_view(c->requests.back());
     return sequence;
 }
 
@@ -154,56 +209,75 @@ WYR_TEST_CORE_EXPORT int *wyr_get_reply_fds(wyr_connection_t *connection, void *
     return result;
 }
 
-} // extern "C"
-
-wyr_connection_t *wyr_test_connect() {
+WYR_TEST_CORE_EXPORT wyr_connection_t *wyr_standin_connect(void) {
     return new wyr_connection_t;
 }
 
-void wyr_test_disconnect(wyr_connection_t *c) {
+WYR_TEST_CORE_EXPORT void wyr_standin_disconnect(wyr_connection_t *c) {
     delete c;
 }
 
-const std::vector<wyr_test::request_record> &wyr_test_requests(wyr_connection_t *c) {
-    return c->requests;
+WYR_TEST_CORE_EXPORT size_t wyr_standin_request_count(const wyr_connection_t *c) {
+    return c->requests.size();
 }
 
-const std::vector<wyr_test::wait_record> &wyr_test_waits(wyr_connection_t *c) {
-    return c->waits;
+WYR_TEST_CORE_EXPORT const wyr_standin_request_t *wyr_standin_request(const wyr_connection_t *c,
+                                                                    size_t index) {
+    return index < c->requests.size() ? &c->requests[index].view : nullptr;
 }
 
-const std::vector<wyr_test::reply_fds_record> &wyr_test_reply_fds_calls(wyr_connection_t *c) {
-    return c->reply_fds_calls;
+WYR_TEST_CORE_EXPORT size_t wyr_standin_wait_count(const wyr_connection_t *c) {
+    return c->waits.size();
 }
 
-void wyr_test_set_major_opcode(wyr_connection_t *c, const wyr_extension_t *ext, uint8_t major) {
+WYR_TEST_CORE_EXPORT const wyr_standin_wait_t *wyr_standin_wait(const wyr_connection_t *c,
+                                                              size_t index) {
+    return index < c->waits.size() ? &c->waits[index] : nullptr;
+}
+
+WYR_TEST_CORE_EXPORT size_t wyr_standin_reply_fds_call_count(const wyr_connection_t *c) {
+    return c->reply_fds_calls.size();
+}
+
+WYR_TEST_CORE_EXPORT const wyr_standin_reply_fds_call_t *
+wyr_standin_reply_fds_call(const wyr_connection_t *c, size_t index) {
+    return index < c->reply_fds_calls.size() ? &c->reply_fds_calls[index] : nullptr;
+}
+
+WYR_TEST_CORE_EXPORT void wyr_standin_set_major_opcode(wyr_connection_t *c,
+                                                     const wyr_extension_t *ext, uint8_t major) {
     c->major_opcodes[ext] = major;
 }
 
-uint8_t wyr_test_major_opcode(wyr_connection_t *c, const wyr_extension_t *ext) {
+WYR_TEST_CORE_EXPORT uint8_t wyr_standin_major_opcode(wyr_connection_t *c,
+                                                    const wyr_extension_t *ext) {
     return major_opcode_of(c, ext);
 }
 
-void wyr_test_queue_reply(wyr_connection_t *c, uint32_t sequence, void *reply) {
+WYR_TEST_CORE_EXPORT void wyr_standin_queue_reply(wyr_connection_t *c, uint32_t sequence,
+                                                void *reply) {
     c->answers[sequence] = {reply, nullptr};
 }
 
-void wyr_test_queue_error(wyr_connection_t *c, uint32_t sequence, wyr_error_record_t *error) {
+WYR_TEST_CORE_EXPORT void wyr_standin_queue_error(wyr_connection_t *c, uint32_t sequence,
+                                                wyr_error_record_t *error) {
     c->answers[sequence] = {nullptr, error};
 }
 
-wyr_error_record_t *wyr_test_error_new(uint8_t error_code) {
+WYR_TEST_CORE_EXPORT wyr_error_record_t *wyr_standin_error_new(uint8_t error_code) {
     return new wyr_error_record_t{0, error_code, 0, 0, 0, 0};
 }
 
-uint8_t wyr_test_error_code(const wyr_error_record_t *error) {
+WYR_TEST_CORE_EXPORT uint8_t wyr_standin_error_code(const wyr_error_record_t *error) {
     return error->error_code;
 }
 
-void wyr_test_error_free(wyr_error_record_t *error) {
+WYR_TEST_CORE_EXPORT void wyr_standin_error_free(wyr_error_record_t *error) {
     delete error;
 }
 
-void wyr_test_queue_reply_fds(wyr_connection_t *c, void *reply, int *fds) {
+WYR_TEST_CORE_EXPORT void wyr_standin_queue_reply_fds(wyr_connection_t *c, void *reply, int *fds) {
     c->reply_fds[reply] = fds;
 }
+
+} // extern "C"

@@ -1,31 +1,26 @@
-// Inspection interface of the stand-in core connection library, for tests only.
+// The suites' C++ view of the stand-in core connection library, for tests only.
 //
-// The stand-in (libwyr.so.1 built from core/) implements the four operations of
-// <wyr/wyr.h> the way a real core does for the caller: it fills the request
-// header in the caller's fixed part, numbers requests from 1 per connection and
-// uses the two vector elements before the caller's parts as its own scratch.
-// Instead of talking to a server it logs every call, and hands out the replies,
-// errors and descriptors that a test queued.
+// Everything here stands on the C interface of <wyr/wyr_standin.h>, which
+// describes what the stand-in does; this header adds the log as standard
+// containers, which the suites compare against expected bytes, and keeps the
+// names the suites use.
 //
-// What it writes into the caller's scratch elements (vector[-2] and vector[-1]):
-//   vector[-2] = { address of the assembled request (the record's wire bytes), its length }
-//   vector[-1] = { address of the connection, the request's sequence number (as int32_t) }
-// A request function that does not leave those two elements free is caught by
-// AddressSanitizer, or by the caller's own data being overwritten.
-//
-// Lifetimes: the log vectors belong to the connection and grow with every
-// call, so references into them are valid until the next call on the same
-// connection or its disconnection.  Replies and error records queued by a test
-// stay the test's: the stand-in never copies, reads or frees them.
+// Lifetimes: the log vectors are refreshed from the connection's records by
+// each call of wyr_test_requests, wyr_test_waits or wyr_test_reply_fds_calls,
+// so references into them are valid until the next such call for the same
+// connection or its wyr_test_disconnect.  A connection whose log is read here
+// is released with wyr_test_disconnect, which drops the view with it.
+// Replies and error records queued by a test stay the test's.
 #ifndef WYR_TEST_CORE_H
 #define WYR_TEST_CORE_H
 
 #include <wyr/wyr.h>
+#include <wyr/wyr_standin.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
-
-#define WYR_TEST_CORE_EXPORT __attribute__((visibility("default")))
 
 namespace wyr_test {
 
@@ -51,54 +46,100 @@ struct request_record {
     std::vector<int> fds;                         // the descriptors passed with it
 };
 
-struct wait_record {
-    uint32_t sequence;
-    wyr_error_record_t **error;
-    void *result;
+using wait_record = wyr_standin_wait_t;
+using reply_fds_record = wyr_standin_reply_fds_call_t;
+
+inline request_record to_record(const wyr_standin_request_t &r) {
+    request_record out{r.sequence,
+                       r.flags,
+                       r.description,
+                       r.description_copy,
+                       r.vector,
+                       {},
+                       std::vector<uint8_t>(r.wire, r.wire + r.wire_length),
+                       r.with_fds != 0,
+                       std::vector<int>(r.fds, r.fds + r.fd_count)};
+    out.parts.reserve(r.part_count);
+    for (size_t i = 0; i < r.part_count; ++i) {
+        const wyr_standin_part_t &p = r.parts[i];
+        out.parts.push_back({const_cast<void *>(p.base), p.length,
+                             std::vector<uint8_t>(p.bytes, p.bytes + p.byte_count)});
+    }
+    return out;
+}
+
+// The connection's log as vectors: appends what was recorded since the last look.
+struct log_view {
+    std::vector<request_record> requests;
+    std::vector<wait_record> waits;
+    std::vector<reply_fds_record> reply_fds_calls;
 };
 
-struct reply_fds_record {
-    void *reply;
-    uint64_t size;
-    int *result;
-};
+inline std::map<const wyr_connection_t *, log_view> &log_views() {
+    static std::map<const wyr_connection_t *, log_view> views;
+    return views;
+}
 
 } // namespace wyr_test
 
 // A fresh connection; sequence numbers start at 1.
-WYR_TEST_CORE_EXPORT wyr_connection_t *wyr_test_connect();
-WYR_TEST_CORE_EXPORT void wyr_test_disconnect(wyr_connection_t *c);
+inline wyr_connection_t *wyr_test_connect() {
+    return wyr_standin_connect();
+}
+
+inline void wyr_test_disconnect(wyr_connection_t *c) {
+    wyr_test::log_views().erase(c);
+    wyr_standin_disconnect(c);
+}
 
 // Logs of every call on c, in call order.
-WYR_TEST_CORE_EXPORT const std::vector<wyr_test::request_record> &wyr_test_requests(wyr_connection_t *c);
-WYR_TEST_CORE_EXPORT const std::vector<wyr_test::wait_record> &wyr_test_waits(wyr_connection_t *c);
-WYR_TEST_CORE_EXPORT const std::vector<wyr_test::reply_fds_record> &
-wyr_test_reply_fds_calls(wyr_connection_t *c);
+inline const std::vector<wyr_test::request_record> &wyr_test_requests(wyr_connection_t *c) {
+    auto &log = wyr_test::log_views()[c].requests;
+    for (size_t i = log.size(); i < wyr_standin_request_count(c); ++i)
+        log.push_back(wyr_test::to_record(*wyr_standin_request(c, i)));
+    return log;
+}
 
-// Major opcodes, one per extension record (by address) and connection.  By
-// default 128, 129, ... in order of first use, a use being a request of that
-// extension or a wyr_test_major_opcode query.
-WYR_TEST_CORE_EXPORT void wyr_test_set_major_opcode(wyr_connection_t *c, const wyr_extension_t *ext,
-                                                    uint8_t major);
-WYR_TEST_CORE_EXPORT uint8_t wyr_test_major_opcode(wyr_connection_t *c, const wyr_extension_t *ext);
+inline const std::vector<wyr_test::wait_record> &wyr_test_waits(wyr_connection_t *c) {
+    auto &log = wyr_test::log_views()[c].waits;
+    for (size_t i = log.size(); i < wyr_standin_wait_count(c); ++i)
+        log.push_back(*wyr_standin_wait(c, i));
+    return log;
+}
 
-// wyr_wait_for_reply(c, sequence, e) returns exactly `reply` (the test keeps
-// ownership) and leaves *e alone; with nothing queued it returns null and
-// leaves *e alone.  What is queued for a sequence number answers every wait
-// for it; queueing again for the same number replaces it.
-WYR_TEST_CORE_EXPORT void wyr_test_queue_reply(wyr_connection_t *c, uint32_t sequence, void *reply);
-// wyr_wait_for_reply(c, sequence, e) stores `error` through e (when e is not
-// null) and returns null.
-WYR_TEST_CORE_EXPORT void wyr_test_queue_error(wyr_connection_t *c, uint32_t sequence,
-                                               wyr_error_record_t *error);
+inline const std::vector<wyr_test::reply_fds_record> &wyr_test_reply_fds_calls(wyr_connection_t *c) {
+    auto &log = wyr_test::log_views()[c].reply_fds_calls;
+    for (size_t i = log.size(); i < wyr_standin_reply_fds_call_count(c); ++i)
+        log.push_back(*wyr_standin_reply_fds_call(c, i));
+    return log;
+}
 
-// Error records: test-owned; free with wyr_test_error_free.
-WYR_TEST_CORE_EXPORT wyr_error_record_t *wyr_test_error_new(uint8_t error_code);
-WYR_TEST_CORE_EXPORT uint8_t wyr_test_error_code(const wyr_error_record_t *error);
-WYR_TEST_CORE_EXPORT void wyr_test_error_free(wyr_error_record_t *error);
-
-// wyr_get_reply_fds(c, reply, size) returns `fds` for that reply pointer (null
-// when none is queued).  The array stays the test's.
-WYR_TEST_CORE_EXPORT void wyr_test_queue_reply_fds(wyr_connection_t *c, void *reply, int *fds);
+// The queueing and opcode functions are the C interface's, under the suites' names.
+inline void wyr_test_set_major_opcode(wyr_connection_t *c, const wyr_extension_t *ext,
+                                      uint8_t major) {
+    wyr_standin_set_major_opcode(c, ext, major);
+}
+inline uint8_t wyr_test_major_opcode(wyr_connection_t *c, const wyr_extension_t *ext) {
+    return wyr_standin_major_opcode(c, ext);
+}
+inline void wyr_test_queue_reply(wyr_connection_t *c, uint32_t sequence, void *reply) {
+    wyr_standin_queue_reply(c, sequence, reply);
+}
+inline void wyr_test_queue_error(wyr_connection_t *c, uint32_t sequence,
+                                 wyr_error_record_t *error) {
+    wyr_standin_queue_error(c, sequence, error);
+}
+inline wyr_error_record_t *wyr_test_error_new(uint8_t error_code) {
+    return wyr_standin_error_new(error_code);
+}
+inline uint8_t wyr_test_error_code(const wyr_error_record_t *error) {
+    return wyr_standin_error_code(error);
+}
+inline void wyr_test_error_free(wyr_error_record_t *error) {
+    wyr_standin_error_free(error);
+}
+inline void wyr_test_queue_reply_fds(wyr_connection_t *c, void *reply, int *fds) {
+    wyr_standin_queue_reply_fds(c, reply, fds);
+}
 
 #endif // WYR_TEST_CORE_H

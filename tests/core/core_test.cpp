@@ -1,5 +1,6 @@
 // The stand-in core connection library: request assembly, numbering, scratch
-// elements, and the replies, errors and descriptors it hands out.
+// elements, the replies, errors and descriptors it hands out, and its records
+// as the C interface hands them out.
 #include "wyr_fixture.h"
 
 #include <gtest/gtest-spi.h>
@@ -188,8 +189,9 @@ TEST_F(Core, WritesBothScratchElementsAndNothingPastTheParts) {
     const auto d = description(&fake_a, 1, 2);
     wyr_send_request(c, 0, frame.data() + 2, &d);
 
-    const auto &r = wyr_test_requests(c).at(0);
-    EXPECT_EQ(frame[0].base, r.wire.data());
+    const wyr_standin_request_t *r = wyr_standin_request(c, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(frame[0].base, r->wire);
     EXPECT_EQ(frame[0].length, 8);
     EXPECT_EQ(frame[1].base, c);
     EXPECT_EQ(frame[1].length, 1);
@@ -294,6 +296,76 @@ TEST_F(Core, SentWantsExactlyOneRequest) {
         send(c, d, {{fixed, 4}});
     EXPECT_EQ(first.sequence, 3u);
     EXPECT_EQ(first.wire, bytes({128, 1}, u16bytes(1)));
+}
+
+// The C interface's records: what it hands out for a request stays where it is
+// and as it was while later requests are logged, until the disconnection.
+TEST_F(Core, CRecordsStayPutUntilDisconnection) {
+    alignas(4) uint8_t fixed[8] = {0xEE, 0xEE, 0xEE, 0xEE, 1, 2, 3, 4};
+    uint8_t list[3] = {0xA1, 0xA2, 0xA3};
+    const auto d = description(&fake_a, 9, 4);
+    Frame frame({{fixed, 8}, {nullptr, 0}, {list, 3}, {nullptr, 1}});
+    wyr_send_request(c, WYR_SEND_CHECKED, frame.parts(), &d);
+    ASSERT_EQ(wyr_standin_request_count(c), 1u);
+    EXPECT_EQ(wyr_standin_request(c, 1), nullptr);
+    const wyr_standin_request_t *r = wyr_standin_request(c, 0);
+    ASSERT_NE(r, nullptr);
+
+    alignas(4) uint8_t other[4] = {};
+    for (int i = 0; i < 200; ++i)
+        send(c, description(&fake_b, 1, 1), {{other, 4}});
+    ASSERT_EQ(wyr_standin_request_count(c), 201u);
+    ASSERT_EQ(wyr_standin_request(c, 0), r);
+
+    EXPECT_EQ(r->sequence, 1u);
+    EXPECT_EQ(r->flags, WYR_SEND_CHECKED);
+    EXPECT_EQ(std::vector<uint8_t>(r->wire, r->wire + r->wire_length),
+              bytes({128, 9}, u16bytes(3), {1, 2, 3, 4, 0xA1, 0xA2, 0xA3, 0}));
+    EXPECT_EQ(r->description, &d);
+    EXPECT_EQ(r->vector, frame.parts());
+    ASSERT_EQ(r->part_count, 4u);
+    EXPECT_EQ(r->parts[1].base, nullptr);
+    EXPECT_EQ(r->parts[1].bytes, nullptr); // a pad element has no copy
+    EXPECT_EQ(r->parts[1].byte_count, 0u);
+    EXPECT_EQ(r->parts[2].base, list);
+    EXPECT_EQ(std::vector<uint8_t>(r->parts[2].bytes, r->parts[2].bytes + r->parts[2].byte_count),
+              (std::vector<uint8_t>{0xA1, 0xA2, 0xA3}));
+    EXPECT_EQ(r->parts[3].length, 1);
+    EXPECT_EQ(r->with_fds, 0);
+    EXPECT_EQ(r->fds, nullptr);
+    EXPECT_EQ(r->fd_count, 0u);
+
+    // Waits and descriptor look-ups, likewise, in call order.
+    alignas(16) uint8_t reply[32] = {};
+    int fds[1] = {5};
+    wyr_standin_queue_reply(c, 1, reply);
+    wyr_standin_queue_reply_fds(c, reply, fds);
+    wyr_error_record_t *e = nullptr;
+    EXPECT_EQ(wyr_wait_for_reply(c, 1, &e), reply);
+    EXPECT_EQ(wyr_get_reply_fds(c, reply, 32), fds);
+    ASSERT_EQ(wyr_standin_wait_count(c), 1u);
+    EXPECT_EQ(wyr_standin_wait(c, 1), nullptr);
+    EXPECT_EQ(wyr_standin_wait(c, 0)->sequence, 1u);
+    EXPECT_EQ(wyr_standin_wait(c, 0)->error, &e);
+    EXPECT_EQ(wyr_standin_wait(c, 0)->result, reply);
+    ASSERT_EQ(wyr_standin_reply_fds_call_count(c), 1u);
+    EXPECT_EQ(wyr_standin_reply_fds_call(c, 1), nullptr);
+    EXPECT_EQ(wyr_standin_reply_fds_call(c, 0)->size, 32u);
+    EXPECT_EQ(wyr_standin_reply_fds_call(c, 0)->result, fds);
+}
+
+// The C++ view follows the C records: a connection released and a fresh one
+// (which may get the same address) starts from an empty log.
+TEST_F(Core, ViewStartsEmptyForAFreshConnection) {
+    alignas(4) uint8_t fixed[4] = {};
+    const auto d = description(&fake_a, 1, 1);
+    for (int round = 0; round < 3; ++round) {
+        wyr_connection_t *other = wyr_test_connect();
+        EXPECT_TRUE(wyr_test_requests(other).empty());
+        send(other, d, {{fixed, 4}});
+        EXPECT_EQ(wyr_test_requests(other).size(), 1u);
+        wyr_test_disconnect(other);
+    }
 }
 
 TEST(Fixture, BufferAndByteHelpers) {

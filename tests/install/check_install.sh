@@ -3,15 +3,27 @@
 # check_install.sh SETTINGS MODE [CONFIG]
 #
 # SETTINGS is the settings.sh that tests/install/tests.cmake writes into the
-# build tree.  Both modes first install the build tree into a fresh
+# build tree.  The first three modes install the build tree into a fresh
 # <work_dir>/prefix-MODE, then:
 #   pkg-config     checks the installed tree file by file (every header,
 #                  library, dev symlink, pkg-config and package file exactly
-#                  once, nothing else), each library's SONAME, and builds and
-#                  runs client.c with `pkg-config --cflags --libs wyr-xfixes`;
+#                  once, nothing else; the stand-in core only when the
+#                  libraries link against it, and then with the one line the
+#                  install says about it), each library's SONAME, and builds
+#                  and runs client.c with `pkg-config --cflags --libs wyr-xfixes`;
 #   cmake-package  builds and runs client.c through consumer/CMakeLists.txt
 #                  (find_package(wyr COMPONENTS xfixes)) and checks that an
-#                  unknown component fails the configure step.
+#                  unknown component fails the configure step;
+#   example        builds examples/standin_client.c with `pkg-config --cflags
+#                  --libs wyr-xfixes wyr-sync`, runs it and compares its output
+#                  with standin_client.expected (skipped, status 77, when the
+#                  stand-in is not installed).
+#   platform-core  configures the source tree against scratch prefixes: one
+#                  holding a fake platform core (fake_core.c, with a wyr.pc),
+#                  which is chosen, and builds and installs there without
+#                  laying out a stand-in; one holding the stand-in of this build
+#                  and one holding a stand-in of an older install, which are
+#                  both passed over; and WYR_CORE=standin, which overrides.
 set -euo pipefail
 
 if [[ $# -lt 2 ]]; then
@@ -38,10 +50,18 @@ fail() {
     exit 1
 }
 
+# With the platform's core, the installed tree finds it where it lies.
+core_pc_path=
+core_lib_path=
+if [[ $core_kind == platform ]]; then
+    core_pc_path=:$platform_core_pc_dir
+    core_lib_path=:$(dirname "$platform_core_library")
+fi
+
 # The client prints the wire name from wyr_xfixes_id and nothing else.
 check_client_output() {
     local output
-    output=$(LD_LIBRARY_PATH=$prefix/$libdir "$1") || fail "$1 exited with status $?"
+    output=$(LD_LIBRARY_PATH=$prefix/$libdir$core_lib_path "$1") || fail "$1 exited with status $?"
     [[ $output == XFIXES ]] || fail "$1 printed '$output', expected 'XFIXES'"
     echo "ok: $1 printed XFIXES"
 }
@@ -66,9 +86,12 @@ check_tree() {
 
     {
         echo "$includedir/wyr/wyr.h"
-        echo "$libdir/libwyr.so"
-        echo "$libdir/libwyr.so.1"
-        echo "$libdir/pkgconfig/wyr.pc"
+        if [[ $core_kind == standin ]]; then
+            echo "$includedir/wyr/wyr_standin.h"
+            echo "$libdir/libwyr.so"
+            echo "$libdir/libwyr.so.1"
+            echo "$libdir/pkgconfig/wyr.pc"
+        fi
         echo "$libdir/cmake/wyr/wyrConfig.cmake"
         echo "$libdir/cmake/wyr/wyrConfigVersion.cmake"
         echo "$libdir/cmake/wyr/wyrTargets.cmake"
@@ -95,8 +118,9 @@ check_tree() {
     echo "ok: installed tree has the $(wc -l <"$out/installed-files") expected files and one targets file per configuration"
 
     # Each library under its SONAME, its dev symlink pointing at it.
-    local file soname
-    for entry in core:wyr:1 "${libraries[@]}"; do
+    local file soname entries=("${libraries[@]}")
+    [[ $core_kind == standin ]] && entries+=(core:wyr:1)
+    for entry in "${entries[@]}"; do
         IFS=: read -r lib_prefix name soversion <<<"$entry"
         if [[ $lib_prefix == core ]]; then
             file=libwyr.so.$soversion
@@ -110,10 +134,20 @@ check_tree() {
             fail "${file%.*} does not point at $file"
     done
     echo "ok: every library is installed under its SONAME with its dev symlink"
+
+    # One line about the stand-in, exactly when it was laid out.
+    local said
+    said=$(grep -c 'is the stand-in core connection library.*talks to no X server' "$out/install.log" || true)
+    if [[ $core_kind == standin ]]; then
+        [[ $said == 1 ]] || { cat "$out/install.log"; fail "the install said $said lines about the stand-in"; }
+        echo "ok: the install says: $(grep 'is the stand-in core' "$out/install.log")"
+    else
+        [[ $said == 0 ]] || fail "the install speaks of a stand-in it did not lay out"
+    fi
 }
 
 check_pkg_config() {
-    export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
+    export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig$core_pc_path
     local entry lib_prefix name soversion
     for entry in "${libraries[@]}"; do
         IFS=: read -r lib_prefix name soversion <<<"$entry"
@@ -164,12 +198,153 @@ check_cmake_package() {
     echo "ok: an unknown component fails: $(grep -o 'no such wyr component: .*' "$out/unknown.log" | head -1)"
 }
 
-install_tree
+# The example client from the installed tree, through pkg-config.
+check_example() {
+    export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
+    local flags output
+    flags=$(pkg-config --cflags --libs wyr-xfixes wyr-sync) || fail "pkg-config wyr-xfixes wyr-sync failed"
+    # shellcheck disable=SC2086 # the flags are words
+    "$cc" -std=c99 -pedantic -Wall -Wextra -Werror -Wstrict-prototypes "${sanitizer_flags[@]}" \
+        "$source_dir/examples/standin_client.c" -o "$out/standin_client" $flags ||
+        fail "examples/standin_client.c does not build against the installed tree"
+    output=$(LD_LIBRARY_PATH=$prefix/$libdir "$out/standin_client") || fail "the example exited with status $?"
+    if ! diff -u --label expected --label printed "$here/standin_client.expected" - <<<"$output"; then
+        fail "the example printed something else"
+    fi
+    echo "ok: the example built with pkg-config --cflags --libs wyr-xfixes wyr-sync printed:"
+    echo "$output"
+}
+
+# Configure (and with --build, build and install) the source tree in
+# <work_dir>/platform-core/NAME against PREFIX; the log is NAME.log.
+configure_against() {
+    local name=$1 target_prefix=$2
+    shift 2
+    local build=$out/$name
+    local args=(-S "$source_dir" -B "$build" -G "$generator" -DCMAKE_C_COMPILER="$cc"
+        -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_INSTALL_PREFIX="$target_prefix"
+        -DWYR_BUILD_TESTS=OFF -DWYR_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Release)
+    [[ -n $make_program ]] && args+=(-DCMAKE_MAKE_PROGRAM="$make_program")
+    env -u PKG_CONFIG_PATH "$cmake" "${args[@]}" "$@" >"$out/$name.log" 2>&1 ||
+        { cat "$out/$name.log"; fail "$name: the configure step failed"; }
+}
+
+# A core with a wyr.pc in PREFIX: libwyr.so.1, libwyr.so and lib/pkgconfig/wyr.pc.
+lay_out_fake_core() {
+    local target_prefix=$1
+    shift
+    mkdir -p "$target_prefix/$libdir/pkgconfig"
+    "$cc" -std=c99 -Wall -Wextra -Werror -shared -fPIC -fvisibility=hidden -I"$source_dir/include" \
+        -Wl,-soname,libwyr.so.1 "$@" "$here/fake_core.c" -o "$target_prefix/$libdir/libwyr.so.1" ||
+        fail "fake_core.c does not build"
+    ln -s libwyr.so.1 "$target_prefix/$libdir/libwyr.so"
+    cat >"$target_prefix/$libdir/pkgconfig/wyr.pc" <<PC
+prefix=$target_prefix
+libdir=\${prefix}/$libdir
+includedir=\${prefix}/include
+
+Name: wyr
+Description: A core connection library
+Version: 1.0
+Libs: -L\${libdir} -lwyr
+Cflags: -I\${includedir}
+PC
+}
+
+check_platform_core() {
+    rm -rf "$out"
+    mkdir -p "$out"
+    local platform=$out/prefix-platform
+    lay_out_fake_core "$platform"
+    (cd "$platform" && find . -type f -o -type l | sort | xargs sha256sum) >"$out/platform-before"
+
+    configure_against platform "$platform"
+    grep -q "Core connection library: the platform's, $platform/$libdir/libwyr.so.1" "$out/platform.log" ||
+        { cat "$out/platform.log"; fail "the configure step did not choose the core in $platform"; }
+    echo "ok: the configure step chose $platform/$libdir/libwyr.so.1"
+    "$cmake" --build "$out/platform" -j 4 >>"$out/platform.log" 2>&1 ||
+        { cat "$out/platform.log"; fail "the build against the fake core failed"; }
+    [[ ! -e $out/platform/core ]] || fail "the stand-in was built though the libraries do not use it"
+    "$cmake" --install "$out/platform" >"$out/platform-install.log" 2>&1 ||
+        { cat "$out/platform-install.log"; fail "the install into $platform failed"; }
+    ! grep -q 'stand-in' "$out/platform-install.log" || fail "the install speaks of a stand-in"
+
+    # The fake core's files are as they were; no stand-in file was added.
+    (cd "$platform" && sha256sum -c --quiet "$out/platform-before") || fail "the install changed the fake core"
+    local added
+    added=$(cd "$platform" && find . \( -name 'libwyr.so*' -o -name wyr.pc -o -name wyr_standin.h \) | sort)
+    [[ $added == $'./'"$libdir"$'/libwyr.so\n./'"$libdir"$'/libwyr.so.1\n./'"$libdir"'/pkgconfig/wyr.pc' ]] ||
+        fail "core files in $platform after the install:"$'\n'"$added"
+    [[ -f $platform/$libdir/libwyr-xfixes.so.0 ]] || fail "libwyr-xfixes.so.0 was not installed"
+    echo "ok: the install laid out the libraries and left the fake core's libwyr.so.1 and wyr.pc alone"
+
+    # A client of the installed tree links and runs with the fake core.
+    local flags output
+    flags=$(PKG_CONFIG_PATH=$platform/$libdir/pkgconfig pkg-config --cflags --libs wyr-xfixes) ||
+        fail "pkg-config wyr-xfixes fails against the fake core"
+    # shellcheck disable=SC2086 # the flags are words
+    "$cc" -std=c99 -Wall -Wextra -Werror "$here/client.c" -o "$out/client" $flags ||
+        fail "client.c does not build against the fake core"
+    output=$(LD_LIBRARY_PATH=$platform/$libdir "$out/client") || fail "the client exited with status $?"
+    [[ $output == XFIXES ]] || fail "the client printed '$output'"
+    echo "ok: client.c built with pkg-config against the fake core and ran"
+    prefix=$platform
+    configure_consumer "$out/consumer" >"$out/consumer.log" 2>&1 &&
+        "$cmake" --build "$out/consumer" >>"$out/consumer.log" 2>&1 ||
+        { cat "$out/consumer.log"; fail "find_package(wyr COMPONENTS xfixes) does not build the client"; }
+    "$readelf" -d "$out/consumer/client" | grep -q '(NEEDED).*\[libwyr-xfixes\.so\.0\]' ||
+        fail "the consumer does not need libwyr-xfixes.so.0"
+    grep -rqF "$platform/$libdir/libwyr.so.1" "$out/consumer" ||
+        fail "find_package(wyr) does not link the fake core as wyr::core"
+    echo "ok: find_package(wyr COMPONENTS xfixes) builds the client with the fake core as wyr::core"
+
+    configure_against override "$platform" -DWYR_CORE=standin
+    grep -q 'Core connection library: the stand-in built here' "$out/override.log" ||
+        { cat "$out/override.log"; fail "WYR_CORE=standin did not choose the stand-in"; }
+    echo "ok: WYR_CORE=standin chooses the stand-in over the fake core"
+
+    # Stand-ins of this project in the install prefix are passed over: one
+    # installed from this build tree (marked in its wyr.pc), and one shaped
+    # like an install from before the C interface (no mark).
+    local old=$out/prefix-old-standin
+    lay_out_fake_core "$old" -DWYR_FAKE_OLD_STANDIN
+    configure_against old "$old"
+    grep -q "passing over $old/$libdir/libwyr.so.1, a stand-in" "$out/old.log" ||
+        { cat "$out/old.log"; fail "the configure step did not pass over the old stand-in in $old"; }
+    ! grep -q "the platform's, $old/" "$out/old.log" || fail "an old stand-in was taken for the platform's core"
+    echo "ok: a stand-in installed before the C interface is passed over"
+    if [[ $core_kind == standin ]]; then
+        local ours=$out/prefix-standin
+        env -u DESTDIR "$cmake" --install "$build_dir" --prefix "$ours" >"$out/ours-install.log" 2>&1 ||
+            { cat "$out/ours-install.log"; fail "cmake --install into $ours failed"; }
+        configure_against ours "$ours"
+        grep -q "passing over $ours/$libdir/pkgconfig/wyr.pc, a stand-in" "$out/ours.log" ||
+            { cat "$out/ours.log"; fail "the configure step did not pass over the stand-in's wyr.pc"; }
+        grep -q "passing over $ours/$libdir/libwyr.so.1, a stand-in" "$out/ours.log" ||
+            { cat "$out/ours.log"; fail "the configure step did not pass over the stand-in's libwyr.so.1"; }
+        ! grep -q "the platform's, $ours/" "$out/ours.log" || fail "our own stand-in was taken for the platform's core"
+        echo "ok: the stand-in that this build installs is passed over"
+    fi
+}
+
 case $mode in
 pkg-config)
+    install_tree
     check_tree
     check_pkg_config
     ;;
-cmake-package) check_cmake_package ;;
+cmake-package)
+    install_tree
+    check_cmake_package
+    ;;
+example)
+    if [[ $core_kind != standin ]]; then
+        echo "skipped: the libraries link against the platform's core; the stand-in is not installed"
+        exit 77
+    fi
+    install_tree
+    check_example
+    ;;
+platform-core) check_platform_core ;;
 *) fail "unknown mode $mode" ;;
 esac

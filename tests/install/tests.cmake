@@ -6,7 +6,9 @@
 # `pkg-config --cflags --libs wyr-xfixes` and runs it;
 # install.cmake-package builds it through find_package(wyr COMPONENTS xfixes)
 # in tests/install/consumer, runs it, and checks that an unknown component
-# fails the configure step with a clear message.
+# fails the configure step with a clear message; install.example builds the
+# example client with pkg-config and checks what it prints; install.platform-core
+# configures against scratch prefixes that hold a core (check_install.sh).
 # cmake --install writes <build>/install_manifest.txt, hence the lock.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
   message(STATUS "install tests off: CMAKE_INSTALL_LIBDIR or CMAKE_INSTALL_INCLUDEDIR is absolute")
@@ -41,6 +43,10 @@ cmake='@CMAKE_COMMAND@'
 generator='@CMAKE_GENERATOR@'
 make_program='@CMAKE_MAKE_PROGRAM@'
 cc='@CMAKE_C_COMPILER@'
+cxx='@CMAKE_CXX_COMPILER@'
+core_kind='@WYR_CORE_KIND@'
+platform_core_library='@WYR_PLATFORM_CORE_LIBRARY@'
+platform_core_pc_dir='@WYR_PLATFORM_CORE_PC_DIR@'
 readelf='@CMAKE_READELF@'
 sanitize=@wyr_install_sanitize@
 libraries=(@wyr_install_libraries@ )
@@ -52,5 +58,18 @@ add_test(NAME install.pkg-config
 add_test(NAME install.cmake-package
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_install.sh ${wyr_install_settings}
                  cmake-package $<CONFIG>)
-set_tests_properties(install.pkg-config install.cmake-package PROPERTIES
+add_test(NAME install.example
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_install.sh ${wyr_install_settings}
+                 example $<CONFIG>)
+set_tests_properties(install.example PROPERTIES SKIP_RETURN_CODE 77)
+set_tests_properties(install.pkg-config install.cmake-package install.example PROPERTIES
   RESOURCE_LOCK wyr_install_manifest)
+
+# The core detection is the build's, not the code's: checked once, in the
+# build without sanitizers.
+if(NOT WYR_SANITIZE)
+  add_test(NAME install.platform-core
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_install.sh ${wyr_install_settings}
+                   platform-core $<CONFIG>)
+  set_tests_properties(install.platform-core PROPERTIES RESOURCE_LOCK wyr_install_manifest)
+endif()
