@@ -39,16 +39,18 @@ file(WRITE ${wyr_x11_exports_map} [[{
 target_link_options(wyr-x11-core PRIVATE -Wl,--version-script=${wyr_x11_exports_map})
 set_property(TARGET wyr-x11-core APPEND PROPERTY LINK_DEPENDS ${wyr_x11_exports_map})
 
-# wyr_add_server_test(<name> <sources> [LIBRARY <target>]): one executable,
-# bound to the real-socket core, with the Xvfb fixture.
-function(wyr_add_server_test name)
+# wyr_add_server_test(<label> SOURCES <sources> [LIBRARY <target>]): the
+# executable xserver_<label>, bound to the real-socket core, with the Xvfb
+# fixture; its tests are xserver.<label>.*.
+function(wyr_add_server_test label)
   cmake_parse_arguments(arg "" "LIBRARY" "SOURCES" ${ARGN})
+  set(name xserver_${label})
   add_executable(${name} ${arg_SOURCES} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/xvfb.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   target_link_libraries(${name} PRIVATE wyr-x11-core ${arg_LIBRARY} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES SKIP_BUILD_RPATH ON)
   target_link_options(${name} PRIVATE "-Wl,-rpath,${WYR_X11_CORE_DIR}:${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} TEST_PREFIX "xserver.${name}." DISCOVERY_TIMEOUT 30
+  gtest_discover_tests(${name} TEST_PREFIX "xserver.${label}." DISCOVERY_TIMEOUT 30
                        PROPERTIES TIMEOUT 120)
 endfunction()
 

@@ -23,8 +23,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Rectangles compare and print by their four members.
+inline bool operator==(const wyr_rectangle_t &a, const wyr_rectangle_t &b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+inline std::ostream &operator<<(std::ostream &out, const wyr_rectangle_t &r) {
+    return out << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
+}
 
 namespace wyrxs {
 
@@ -96,6 +105,8 @@ protected:
     void UseExtension(const wyr_extension_t *ext);
 
     wyr_connection_t *c = nullptr;
+    // The display of the suite's server, for a second connection.
+    static std::string display();
     const wyr_x11::screen_info &screen() const { return wyr_x11_setup(c).screens.at(0); }
     uint32_t root() const { return screen().root; }
     uint32_t new_id() { return wyr_x11_generate_id(c); }
@@ -126,6 +137,10 @@ protected:
     void fill_rectangle(uint32_t drawable, uint32_t gc, int16_t x, int16_t y, uint16_t width,
                         uint16_t height);
     uint32_t intern_atom(const std::string &name);
+    // A core request without a reply, sent checked; expects it to succeed.
+    void core(uint8_t major, uint8_t data, const Body &body) {
+        expect_no_error(wyr_x11_send_raw(c, major, data, body.bytes, false));
+    }
     // A reply of a core request sent raw, null (and a test failure) on error.
     void *round_trip(uint8_t major, uint8_t data, const Body &body);
 

@@ -170,6 +170,10 @@ void ServerTest::TearDownTestSuite() {
     server_ = nullptr;
 }
 
+std::string ServerTest::display() {
+    return server_ ? server_->display() : std::string();
+}
+
 void ServerTest::Connect() {
     ASSERT_NE(server_, nullptr);
     if (server_->display().empty()) {
