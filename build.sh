@@ -13,7 +13,7 @@ set -euo pipefail
 caller_dir=$PWD
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-packages=(cmake make gcc g++ pkg-config binutils libgtest-dev libtomlplusplus-dev libbenchmark-dev)
+packages=(cmake make gcc g++ pkg-config binutils libgtest-dev libtomlplusplus-dev libbenchmark-dev xvfb)
 
 usage() {
     sed -n '2,8s/^# \{0,1\}//p' "$0" >&2
