@@ -68,7 +68,7 @@ foreach(scenario IN LISTS wyr_scenarios)
     add_test(NAME xserver.${prefix}.library_not_built
              COMMAND ${CMAKE_COMMAND} -E echo "no src/${prefix}/${prefix}.toml: library not built")
     set_tests_properties(xserver.${prefix}.library_not_built PROPERTIES
-                         PASS_REGULAR_EXPRESSION "^$" SKIP_REGULAR_EXPRESSION "library not built")
+                         SKIP_REGULAR_EXPRESSION "library not built")
     continue()
   endif()
   # The library's target follows its deliverable, as wyr_add_extension_library names it.
