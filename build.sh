@@ -20,7 +20,7 @@ caller_dir=$PWD
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 packages=(cmake make gcc g++ clang libclang-rt-dev pkg-config binutils libgtest-dev
-    libtomlplusplus-dev)
+    libtomlplusplus-dev xvfb)
 
 usage() {
     sed -n '2,14s/^# \{0,1\}//p' "$0" >&2

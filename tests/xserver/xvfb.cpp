@@ -1,0 +1,314 @@
+// The Xvfb process and the server-test fixture.
+#include "xserver_fixture.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace wyrxs {
+
+namespace {
+
+bool xvfb_on_path() {
+    const char *path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+Xvfb::Xvfb(const std::vector<std::string> &extra_arguments) {
+    if (!xvfb_on_path()) {
+        missing_ = true;
+        why_ = "no Xvfb on PATH (Debian package xvfb)";
+        return;
+    }
+    char dir_template[] = "/tmp/wyr-xvfb-XXXXXX";
+    if (!mkdtemp(dir_template)) {
+        why_ = std::string("mkdtemp: ") + std::strerror(errno);
+        return;
+    }
+    log_dir_ = dir_template;
+    const std::string log = log_dir_ + "/xvfb.log";
+
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        why_ = std::string("pipe: ") + std::strerror(errno);
+        return;
+    }
+    // The server writes its display number to descriptor 3 when it accepts connections.
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-nolisten",
+                                          "unix", "-nolock", "-noreset", "-screen", "0",
+                                          std::to_string(screen_width) + "x" +
+                                              std::to_string(screen_height) + "x24"};
+    arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
+    std::vector<char *> argv;
+    for (auto &a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid < 0) {
+        why_ = std::string("fork: ") + std::strerror(errno);
+        close(ready[0]);
+        close(ready[1]);
+        return;
+    }
+    if (pid == 0) {
+        // Ended with the test process, whatever way it ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        int null_in = open("/dev/null", O_RDONLY);
+        int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (null_in < 0 || out < 0)
+            _exit(126);
+        dup2(null_in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        dup2(ready[1], 3); // dup2 clears close-on-exec on the copy
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    pid_ = pid;
+    close(ready[1]);
+
+    std::string number;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (number.empty() || number.back() != '\n') {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{ready[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            why_ = "Xvfb did not report a display within 30 s";
+            break;
+        }
+        char buffer[16];
+        ssize_t n = read(ready[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            why_ = "Xvfb exited before it reported a display";
+            break;
+        }
+        number.append(buffer, static_cast<size_t>(n));
+    }
+    close(ready[0]);
+    if (why_.empty()) {
+        number.pop_back();
+        display_ = ":" + number;
+    } else {
+        why_ += "; its log:\n" + read_file(log);
+    }
+}
+
+Xvfb::~Xvfb() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status;
+        bool gone = false;
+        for (int i = 0; i < 100 && !gone; ++i) {
+            gone = waitpid(pid_, &status, WNOHANG) == pid_;
+            if (!gone)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!gone) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+    }
+    if (!log_dir_.empty()) {
+        unlink((log_dir_ + "/xvfb.log").c_str());
+        rmdir(log_dir_.c_str());
+    }
+}
+
+// Out of line: inlined with constant sizes, vector growth trips GCC 12's
+// bogus -Wstringop-overflow / -Warray-bounds.
+__attribute__((noinline)) Body &Body::pad(size_t n) {
+    bytes.resize(bytes.size() + n, 0);
+    return *this;
+}
+
+__attribute__((noinline)) Body &Body::raw(const void *p, size_t n) {
+    size_t old = bytes.size();
+    bytes.resize(old + n);
+    if (n)
+        std::memcpy(bytes.data() + old, p, n);
+    return *this;
+}
+
+Xvfb *ServerTest::server_ = nullptr;
+
+void ServerTest::SetUpTestSuite() {
+    if (!server_)
+        server_ = new Xvfb;
+}
+
+void ServerTest::TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+}
+
+std::string ServerTest::display() {
+    return server_ ? server_->display() : std::string();
+}
+
+void ServerTest::Connect() {
+    ASSERT_NE(server_, nullptr);
+    if (server_->display().empty()) {
+        // CI installs Xvfb (build.sh); there a missing server is a failure.
+        if (server_->missing() && !std::getenv("CI"))
+            GTEST_SKIP() << server_->why();
+        FAIL() << "Xvfb: " << server_->why();
+    }
+    std::string why;
+    c = wyr_x11_connect(server_->display().c_str(), &why);
+    ASSERT_NE(c, nullptr) << why;
+}
+
+void ServerTest::UseExtension(const wyr_extension_t *ext) {
+    Connect();
+    if (!c)
+        return;
+    if (!wyr_x11_query_extension(c, ext->name).present)
+        GTEST_SKIP() << "the server does not offer " << ext->name;
+}
+
+void ServerTest::TearDown() {
+    if (!c)
+        return;
+    for (auto &error : take_errors())
+        ADD_FAILURE() << "protocol error not caused on purpose: code " << int(error->error_code)
+                      << ", major " << int(error->major_opcode) << ", minor " << error->minor_opcode
+                      << ", value " << error->bad_value << ", sequence " << error->full_sequence;
+    EXPECT_EQ(wyr_x11_failure(c), "");
+    wyr_x11_disconnect(c);
+    c = nullptr;
+}
+
+std::vector<Owned<wyr_error_record_t>> ServerTest::take_errors() {
+    std::vector<Owned<wyr_error_record_t>> out;
+    for (auto *error : wyr_x11_sync_errors(c))
+        out.emplace_back(error);
+    return out;
+}
+
+void ServerTest::expect_error(const wyr_error_record_t *error, uint8_t code, uint32_t bad_value,
+                              uint8_t major, uint16_t minor) {
+    ASSERT_NE(error, nullptr) << "expected error " << int(code) << ", got none";
+    EXPECT_EQ(error->error_code, code);
+    EXPECT_EQ(error->bad_value, bad_value);
+    EXPECT_EQ(error->major_opcode, major);
+    EXPECT_EQ(error->minor_opcode, minor);
+}
+
+void ServerTest::expect_checked_error(uint32_t sequence, uint8_t code, uint32_t bad_value,
+                                      uint8_t major, uint16_t minor) {
+    wyr_error_record_t *error = nullptr;
+    EXPECT_EQ(wyr_wait_for_reply(c, sequence, &error), nullptr);
+    Owned<wyr_error_record_t> owned(error);
+    expect_error(error, code, bad_value, major, minor);
+}
+
+void ServerTest::expect_no_error(uint32_t sequence) {
+    wyr_error_record_t *error = nullptr;
+    EXPECT_EQ(wyr_wait_for_reply(c, sequence, &error), nullptr);
+    Owned<wyr_error_record_t> owned(error);
+    EXPECT_EQ(error, nullptr) << "error " << int(error->error_code) << " on major "
+                              << int(error->major_opcode) << " minor " << error->minor_opcode;
+}
+
+void *ServerTest::round_trip(uint8_t major, uint8_t data, const Body &body) {
+    uint32_t sequence = wyr_x11_send_raw(c, major, data, body.bytes, true);
+    wyr_error_record_t *error = nullptr;
+    void *reply = wyr_wait_for_reply(c, sequence, &error);
+    Owned<wyr_error_record_t> owned(error);
+    EXPECT_EQ(error, nullptr) << "core request " << int(major) << ": error "
+                              << int(error ? error->error_code : 0);
+    EXPECT_NE(reply, nullptr) << "core request " << int(major) << ": no reply";
+    return reply;
+}
+
+uint32_t ServerTest::create_window(uint32_t parent, int16_t x, int16_t y, uint16_t width,
+                                   uint16_t height, uint16_t window_class, uint32_t event_mask) {
+    uint32_t window = new_id();
+    Body body;
+    body.u32(window).u32(parent).u16(static_cast<uint16_t>(x)).u16(static_cast<uint16_t>(y));
+    body.u16(width).u16(height).u16(0).u16(window_class).u32(0 /* CopyFromParent visual */);
+    body.u32(event_mask ? 0x800u /* event-mask */ : 0u);
+    if (event_mask)
+        body.u32(event_mask);
+    // CreateWindow: depth 0 (CopyFromParent; 0 is required for InputOnly).
+    expect_no_error(wyr_x11_send_raw(c, 1, 0, body.bytes, false));
+    return window;
+}
+
+void ServerTest::map_window(uint32_t window) {
+    expect_no_error(wyr_x11_send_raw(c, 8, 0, Body().u32(window).bytes, false));
+}
+
+void ServerTest::destroy_window(uint32_t window) {
+    expect_no_error(wyr_x11_send_raw(c, 4, 0, Body().u32(window).bytes, false));
+}
+
+uint32_t ServerTest::create_pixmap(uint8_t depth, uint16_t width, uint16_t height) {
+    uint32_t pixmap = new_id();
+    Body body;
+    body.u32(pixmap).u32(root()).u16(width).u16(height);
+    expect_no_error(wyr_x11_send_raw(c, 53, depth, body.bytes, false));
+    return pixmap;
+}
+
+void ServerTest::free_pixmap(uint32_t pixmap) {
+    expect_no_error(wyr_x11_send_raw(c, 54, 0, Body().u32(pixmap).bytes, false));
+}
+
+uint32_t ServerTest::create_gc(uint32_t drawable, uint32_t foreground) {
+    uint32_t gc = new_id();
+    Body body;
+    body.u32(gc).u32(drawable).u32(0x4 /* foreground */).u32(foreground);
+    expect_no_error(wyr_x11_send_raw(c, 55, 0, body.bytes, false));
+    return gc;
+}
+
+void ServerTest::free_gc(uint32_t gc) {
+    expect_no_error(wyr_x11_send_raw(c, 60, 0, Body().u32(gc).bytes, false));
+}
+
+void ServerTest::fill_rectangle(uint32_t drawable, uint32_t gc, int16_t x, int16_t y,
+                                uint16_t width, uint16_t height) {
+    Body body;
+    body.u32(drawable).u32(gc).u16(static_cast<uint16_t>(x)).u16(static_cast<uint16_t>(y));
+    body.u16(width).u16(height);
+    expect_no_error(wyr_x11_send_raw(c, 70, 0, body.bytes, false));
+}
+
+uint32_t ServerTest::intern_atom(const std::string &name) {
+    Body body;
+    body.u16(static_cast<uint16_t>(name.size())).pad(2).str(name);
+    Owned<uint8_t> reply(static_cast<uint8_t *>(round_trip(16, 0, body)));
+    return reply ? at<uint32_t>(reply.get(), 8) : 0;
+}
+
+} // namespace wyrxs
