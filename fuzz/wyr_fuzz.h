@@ -87,11 +87,18 @@ template <class T> inline const uint8_t *bytes(const T *p) {
     return reinterpret_cast<const uint8_t *>(p);
 }
 
-// Whether `count` bytes from p lie within a record that ends at `end`.
-inline bool fits(const void *p, uint32_t count, const uint8_t *end) {
+// Whether `count` bytes from p lie within the record [begin, end).
+inline bool fits(const void *p, uint32_t count, const uint8_t *begin, const uint8_t *end) {
     uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    uintptr_t first = reinterpret_cast<uintptr_t>(begin);
     uintptr_t limit = reinterpret_cast<uintptr_t>(end);
-    return at <= limit && count <= limit - at;
+    return first <= at && at <= limit && count <= limit - at;
+}
+
+// Whether an element of `align` bytes' alignment may stand at p: a list whose
+// elements have sizes that break their alignment holds no further element.
+inline bool aligned(const void *p, uint32_t align) {
+    return reinterpret_cast<uintptr_t>(p) % align == 0;
 }
 
 // The elements that a request's length leaves after its fixed part: a

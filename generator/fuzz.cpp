@@ -97,7 +97,7 @@ private:
             } else {
                 b << "        " << e.iterator_name() << " list = " << name << "_iterator(R);\n";
                 if (steps_here(e)) {
-                    b << "        walk_" << e.stem() << "(list, end);\n";
+                    b << "        walk_" << e.stem() << "(list, begin, end);\n";
                 } else {
                     b << "        wyr_fuzz::keep(list);\n";
                 }
@@ -115,24 +115,28 @@ private:
             return;
         }
         std::ostringstream b;
-        b << "void walk_" << t.stem() << "(" << t.iterator_name() << " i, const uint8_t *end) {\n"
+        b << "void walk_" << t.stem() << "(" << t.iterator_name()
+          << " i, const uint8_t *begin, const uint8_t *end) {\n"
           << "    " << t.iterator_name() << " reached = i;\n"
           << "    int32_t steps = 0;\n"
-          << "    while (i.remaining > 0 && wyr_fuzz::fits(i.data, " << t.size << ", end)) {\n";
+          << "    while (i.remaining > 0 && wyr_fuzz::aligned(i.data, " << t.align
+          << ") && wyr_fuzz::fits(i.data, " << t.size << ", begin, end)) {\n";
         if (t.kind == TypeKind::Variable) {
             b << "        uint32_t element = static_cast<uint32_t>(" << t.stem() << "_sizeof(i.data));\n"
-              << "        if (!wyr_fuzz::fits(i.data, element, end)) {\n            break;\n        }\n"
+              << "        if (!wyr_fuzz::fits(i.data, element, begin, end)) {\n            break;\n        }\n"
               << "        {\n            const " << t.c_name << " *R = i.data;\n"
-              << "            const uint8_t *record_end = wyr_fuzz::bytes(R) + element;\n"
+              << "            const uint8_t *record_begin = wyr_fuzz::bytes(R);\n"
+              << "            const uint8_t *record_end = record_begin + element;\n"
+              << "            (void)record_begin;\n"
               << "            (void)record_end;\n";
             std::string calls = list_calls(t.stem(), t.layout);
             // The element's own lists end where the element does.
             std::string nested;
             std::istringstream lines(calls);
             for (std::string line; std::getline(lines, line);) {
-                size_t at = line.find("(list, end)");
+                size_t at = line.find("(list, begin, end)");
                 if (at != std::string::npos) {
-                    line.replace(at, 11, "(list, record_end)");
+                    line.replace(at, 18, "(list, record_begin, record_end)");
                 }
                 nested += "        " + line + "\n";
             }
@@ -175,7 +179,7 @@ private:
                  "    i.data = reinterpret_cast<" + t.c_name + " *>(record.data());\n"
                  "    i.remaining = static_cast<int32_t>(size);\n"
                  "    i.index = 0;\n"
-                 "    walk_" + t.stem() + "(i, record.end());\n");
+                 "    walk_" + t.stem() + "(i, record.data(), record.end());\n");
     }
 
     // A list of fixed-size records: _next and _end, which read nothing.
@@ -187,7 +191,7 @@ private:
                  "    i.data = reinterpret_cast<" + t.c_name + " *>(record.data());\n"
                  "    i.remaining = static_cast<int32_t>(size / " + str(t.size) + ");\n"
                  "    i.index = 0;\n"
-                 "    walk_" + t.stem() + "(i, record.end());\n");
+                 "    walk_" + t.stem() + "(i, record.data(), record.end());\n");
     }
 
     void reply_case(const Request &r, bool has_sizeof) {
@@ -197,7 +201,9 @@ private:
         std::string body = "    wyr_fuzz::Record record = wyr_fuzz::Record::reply(data, size);\n"
                            "    const " + type + " *R = reinterpret_cast<const " + type +
                            " *>(record.data());\n"
+                           "    const uint8_t *begin = record.data();\n"
                            "    const uint8_t *end = record.end();\n"
+                           "    (void)begin;\n"
                            "    (void)end;\n" +
                            list_calls(stem, r.reply->layout);
         if (has_sizeof) {
@@ -213,14 +219,16 @@ private:
                            str(r.layout.size) + ");\n"
                            "    const " + type + " *R = reinterpret_cast<const " + type +
                            " *>(record.data());\n"
+                           "    const uint8_t *begin = record.data();\n"
                            "    const uint8_t *end = record.end();\n"
+                           "    (void)begin;\n"
                            "    (void)end;\n";
         if (r.value_list) {
             const std::string &mask = r.value_list->mask->name;
             body += "    wyr_fuzz::keep(" + stem + "_sizeof(R));\n"
                     "    const void *packed = " + stem + "_value_list(R);\n"
                     "    int packed_size = " + stem + "_value_list_sizeof(packed, R->" + mask + ");\n"
-                    "    if (wyr_fuzz::fits(packed, static_cast<uint32_t>(packed_size), end)) {\n"
+                    "    if (wyr_fuzz::fits(packed, static_cast<uint32_t>(packed_size), begin, end)) {\n"
                     "        " + stem + "_value_list_t unpacked;\n"
                     "        wyr_fuzz::keep(" + stem + "_value_list_unpack(packed, R->" + mask +
                     ", &unpacked));\n"
@@ -250,7 +258,9 @@ private:
                            str(ev.layout.size) + ", " + str(ev.counted_by->offset) + ");\n"
                            "    const " + type + " *R = reinterpret_cast<const " + type +
                            " *>(record.data());\n"
+                           "    const uint8_t *begin = record.data();\n"
                            "    const uint8_t *end = record.end();\n"
+                           "    (void)begin;\n"
                            "    (void)end;\n" +
                            list_calls(stem, ev.layout);
         std::string counts;
