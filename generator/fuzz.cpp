@@ -16,7 +16,9 @@
 //   - a variable-size wire type: a list of such records, as many as lie
 //     wholly within the bytes.
 // Each list is walked with the element type's _next for as long as the
-// record holds the element, and _end is given the position so reached.
+// record holds the element (a size below the element's fixed part is a count
+// that wrapped, and no record holds that element), and _end is given the
+// position so reached.
 #include "emit.h"
 
 #include <set>
@@ -123,7 +125,8 @@ private:
           << ") && wyr_fuzz::fits(i.data, " << t.size << ", begin, end)) {\n";
         if (t.kind == TypeKind::Variable) {
             b << "        uint32_t element = static_cast<uint32_t>(" << t.stem() << "_sizeof(i.data));\n"
-              << "        if (!wyr_fuzz::fits(i.data, element, begin, end)) {\n            break;\n        }\n"
+              << "        if (element < " << t.size
+              << " || !wyr_fuzz::fits(i.data, element, begin, end)) {\n            break;\n        }\n"
               << "        {\n            const " << t.c_name << " *R = i.data;\n"
               << "            const uint8_t *record_begin = wyr_fuzz::bytes(R);\n"
               << "            const uint8_t *record_end = record_begin + element;\n"
