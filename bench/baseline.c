@@ -354,6 +354,26 @@ BASELINE_EXPORT int baseline_xf86dri_get_drawable_info_sizeof(const void *buffer
 
 /* ----- RECORD ------------------------------------------------------------- */
 
+BASELINE_EXPORT wyr_no_reply_cookie_t baseline_record_create_context(
+    wyr_connection_t *c, wyr_record_context_t context, wyr_record_element_header_t element_header,
+    uint32_t num_client_specs, uint32_t num_ranges, const wyr_record_client_spec_t *client_specs,
+    const wyr_record_range_t *ranges) {
+    static const wyr_request_description_t description = {6, &wyr_record_id, 1, 1};
+    wyr_record_create_context_request_t out;
+    wyr_iovec_t parts[8];
+    wyr_no_reply_cookie_t cookie;
+    out.context = context;
+    out.element_header = element_header;
+    memset(out.pad0, 0, sizeof out.pad0);
+    out.num_client_specs = num_client_specs;
+    out.num_ranges = num_ranges;
+    put(&parts[2], &out, 20);
+    put(&parts[4], client_specs, (uint32_t)((uint64_t)num_client_specs * 4u));
+    put(&parts[6], ranges, (uint32_t)((uint64_t)num_ranges * 24u));
+    cookie.sequence = wyr_send_request(c, 0, &parts[2], &description);
+    return cookie;
+}
+
 /* Size of a client information record: 8, then its 24-byte ranges. */
 static inline uint32_t client_info_size(const wyr_record_client_info_t *r) {
     return 8u + 24u * r->num_ranges;
@@ -393,7 +413,14 @@ BASELINE_EXPORT int baseline_xvmc_create_context_priv_data_length(const wyr_xvmc
     return (int)(R->length > 1u ? R->length - 1u : 0u);
 }
 
-/* ----- the Present RedirectNotify event ------------------------------------ */
+/* ----- Present ------------------------------------------------------------- */
+
+/* A Pixmap request laid out in memory: notify records fill what its 16-bit
+ * length word leaves after the 72-byte fixed part. */
+BASELINE_EXPORT int baseline_present_pixmap_notifies_length(const wyr_present_pixmap_request_t *R) {
+    uint32_t bytes = (uint32_t)R->length * 4u;
+    return bytes < 72u ? 0 : (int)((bytes - 72u) / 8u);
+}
 
 BASELINE_EXPORT wyr_present_notify_t *
 baseline_present_redirect_notify_notifies(const wyr_present_redirect_notify_event_t *R) {

@@ -60,6 +60,12 @@ wyr_present_notify_t *baseline_present_redirect_notify_notifies(const wyr_presen
 int baseline_present_redirect_notify_notifies_length(const wyr_present_redirect_notify_event_t *R);
 wyr_present_notify_iterator_t baseline_present_redirect_notify_notifies_iterator(
     const wyr_present_redirect_notify_event_t *R);
+int baseline_present_pixmap_notifies_length(const wyr_present_pixmap_request_t *R);
+wyr_no_reply_cookie_t baseline_record_create_context(wyr_connection_t *c, wyr_record_context_t context,
+                                                     wyr_record_element_header_t element_header,
+                                                     uint32_t num_client_specs, uint32_t num_ranges,
+                                                     const wyr_record_client_spec_t *client_specs,
+                                                     const wyr_record_range_t *ranges);
 int baseline_present_redirect_notify_sizeof(const void *buffer, uint32_t notifies_len);
 int baseline_screensaver_set_attributes_value_list_serialize(
     void **buffer, uint32_t value_mask, const wyr_screensaver_set_attributes_value_list_t *aux);

@@ -60,6 +60,9 @@ struct fixture {
     wyr_xv_format_t formats[8];
     alignas(8) unsigned char adaptors_reply[1024];
     uint32_t attachments[4];
+    wyr_record_client_spec_t client_specs[2];
+    wyr_record_range_t ranges[3];
+    alignas(8) unsigned char pixmap_request[72 + 3 * 8];
     wyr_shm_create_segment_reply_t segment_reply;
     alignas(8) unsigned char connect_reply[32 + 8 + 12];
     alignas(8) unsigned char drawable_info_reply[36 + 5 * 8];
@@ -121,6 +124,11 @@ struct fixture {
         for (uint32_t k = 0; k < 4; ++k) {
             attachments[k] = k;
         }
+        client_specs[0] = 0x400001;
+        client_specs[1] = 0x500001;
+        wyr_present_pixmap_request_t pixmap{};
+        pixmap.length = (72 + 3 * 8) / 4;
+        std::memcpy(pixmap_request, &pixmap, sizeof pixmap);
         segment_reply.response_type = 1;
         segment_reply.nfd = 1;
 
@@ -312,6 +320,19 @@ template <auto F> void get_buffers(long n) {
     }
 }
 
+template <auto F> void create_context(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(connection, 0x800001, 0, 2, 3, data->client_specs, data->ranges));
+    }
+}
+
+template <auto F> void pixmap_notifies(long n) {
+    const auto *request = reinterpret_cast<const wyr_present_pixmap_request_t *>(data->pixmap_request);
+    for (long k = 0; k < n; ++k) {
+        keep(F(request));
+    }
+}
+
 template <auto F> void device_name(long n) {
     for (long k = 0; k < n; ++k) {
         keep(F(data->connect()));
@@ -417,6 +438,8 @@ const pair pairs[] = {
     PAIR("request with a descriptor", attach_fd, shm_attach_fd),
     PAIR("descriptors of a reply", segment_reply_fds, shm_create_segment_reply_fds),
     PAIR("request with a list length argument", get_buffers, dri2_get_buffers),
+    PAIR("request with two lists", create_context, record_create_context),
+    PAIR("request list length from the length word", pixmap_notifies, present_pixmap_notifies_length),
     PAIR("part after a computed alignment pad", device_name, dri2_connect_device_name),
     PAIR("second list of a 36-byte reply, iterator", drawable_info,
          xf86dri_get_drawable_info_back_clip_rects_iterator),
