@@ -593,8 +593,13 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    std::printf("%-42s %-40s %28s %26s\n", "", "", "instructions per call", "wall clock, ns per call");
-    std::printf("%-42s %-40s %9s %9s %8s %9s %9s %6s\n", "family", "library function", "library",
+    // The function column as wide as the longest name.
+    int width = 16;
+    for (const pair &p : pairs) {
+        width = std::max(width, static_cast<int>(std::strlen(p.library.symbol)));
+    }
+    std::printf("%-42s %-*s %28s %26s\n", "", width, "", "instructions per call", "wall clock, ns per call");
+    std::printf("%-42s %-*s %9s %9s %8s %9s %9s %6s\n", "family", width, "library function", "library",
                 "baseline", "ratio", "library", "baseline", "ratio");
     double worst_instructions = 0, worst_wall = 0;
     for (size_t index = 0; index < pair_count; ++index) {
@@ -603,7 +608,7 @@ int main(int argc, char **argv) {
             std::strstr(p.library.symbol, only) == nullptr) {
             continue;
         }
-        std::printf("%-42s %-40s", p.family, p.library.symbol);
+        std::printf("%-42s %-*s", p.family, width, p.library.symbol);
         if (instructions) {
             double library = instructions_per_call(self, directory, index, "library", p.library);
             double baseline = instructions_per_call(self, directory, index, "baseline", p.baseline);
