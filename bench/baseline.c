@@ -278,3 +278,292 @@ BASELINE_EXPORT int baseline_xv_query_adaptors_sizeof(const void *buffer) {
         return (int)(32u + block + ((0u - block) & 3u));
     }
 }
+
+/* ----- a request with a descriptor, a reply's descriptors ---------------- */
+
+BASELINE_EXPORT wyr_no_reply_cookie_t baseline_shm_attach_fd(wyr_connection_t *c, wyr_shm_seg_t shmseg,
+                                                             int shm_fd, uint8_t read_only) {
+    static const wyr_request_description_t description = {2, &wyr_shm_id, 6, 1};
+    wyr_shm_attach_fd_request_t out;
+    wyr_iovec_t parts[4];
+    wyr_no_reply_cookie_t cookie;
+    int fds[1];
+    out.shmseg = shmseg;
+    out.read_only = read_only;
+    memset(out.pad0, 0, sizeof out.pad0);
+    put(&parts[2], &out, 12);
+    fds[0] = shm_fd;
+    cookie.sequence = wyr_send_request_with_fds(c, 0, &parts[2], &description, 1, fds);
+    return cookie;
+}
+
+BASELINE_EXPORT int *baseline_shm_create_segment_reply_fds(wyr_connection_t *c,
+                                                           wyr_shm_create_segment_reply_t *reply) {
+    return wyr_get_reply_fds(c, reply, 32u + 4u * (uint64_t)reply->length);
+}
+
+/* ----- DRI2 ---------------------------------------------------------------- */
+
+/* A request whose list length is an argument apart from the count it also
+ * carries. */
+BASELINE_EXPORT wyr_dri2_get_buffers_cookie_t baseline_dri2_get_buffers(wyr_connection_t *c,
+                                                                        wyr_drawable_t drawable,
+                                                                        uint32_t count,
+                                                                        uint32_t attachments_len,
+                                                                        const uint32_t *attachments) {
+    static const wyr_request_description_t description = {4, &wyr_dri2_id, 5, 0};
+    wyr_dri2_get_buffers_request_t out;
+    wyr_iovec_t parts[6];
+    wyr_dri2_get_buffers_cookie_t cookie;
+    out.drawable = drawable;
+    out.count = count;
+    put(&parts[2], &out, 12);
+    put(&parts[4], attachments, (uint32_t)((uint64_t)attachments_len * 4u));
+    cookie.sequence = wyr_send_request(c, WYR_SEND_CHECKED, &parts[2], &description);
+    return cookie;
+}
+
+/* The device name follows the driver name and the pad that brings it to a
+ * multiple of 4, the offsets summed in 64 bits. */
+BASELINE_EXPORT char *baseline_dri2_connect_device_name(const wyr_dri2_connect_reply_t *R) {
+    uint32_t n = R->driver_name_length;
+    return (char *)((uintptr_t)R + 32u + (uint64_t)n + ((0u - n) & 3u));
+}
+
+/* ----- XFree86-DRI ----------------------------------------------------------- */
+
+/* The back clip rectangles follow the clip rectangles of a 36-byte fixed
+ * part; their count, at byte 32, lies past the first 32 bytes and is read
+ * only when the reply's length word covers it. */
+BASELINE_EXPORT wyr_xf86dri_drm_clip_rect_iterator_t
+baseline_xf86dri_get_drawable_info_back_clip_rects_iterator(const wyr_xf86dri_get_drawable_info_reply_t *R) {
+    wyr_xf86dri_drm_clip_rect_iterator_t i;
+    int64_t front = (int64_t)(int32_t)R->num_clip_rects * 8;
+    i.data = (wyr_xf86dri_drm_clip_rect_t *)((uintptr_t)R + 36u + (uintptr_t)front);
+    i.remaining = (int32_t)(R->length >= 1u ? R->num_back_clip_rects : 0u);
+    i.index = (int32_t)(36u + (uint32_t)front);
+    return i;
+}
+
+BASELINE_EXPORT int baseline_xf86dri_get_drawable_info_sizeof(const void *buffer) {
+    const wyr_xf86dri_get_drawable_info_reply_t *R = (const wyr_xf86dri_get_drawable_info_reply_t *)buffer;
+    uint32_t total = R->length >= 1u ? 36u : 32u + 4u * R->length;
+    uint32_t back = R->length >= 1u ? R->num_back_clip_rects : 0u;
+    return (int)(total + 8u * R->num_clip_rects + 8u * back);
+}
+
+/* ----- RECORD ------------------------------------------------------------- */
+
+BASELINE_EXPORT wyr_no_reply_cookie_t baseline_record_create_context(
+    wyr_connection_t *c, wyr_record_context_t context, wyr_record_element_header_t element_header,
+    uint32_t num_client_specs, uint32_t num_ranges, const wyr_record_client_spec_t *client_specs,
+    const wyr_record_range_t *ranges) {
+    static const wyr_request_description_t description = {6, &wyr_record_id, 1, 1};
+    wyr_record_create_context_request_t out;
+    wyr_iovec_t parts[8];
+    wyr_no_reply_cookie_t cookie;
+    out.context = context;
+    out.element_header = element_header;
+    memset(out.pad0, 0, sizeof out.pad0);
+    out.num_client_specs = num_client_specs;
+    out.num_ranges = num_ranges;
+    put(&parts[2], &out, 20);
+    put(&parts[4], client_specs, (uint32_t)((uint64_t)num_client_specs * 4u));
+    put(&parts[6], ranges, (uint32_t)((uint64_t)num_ranges * 24u));
+    cookie.sequence = wyr_send_request(c, 0, &parts[2], &description);
+    return cookie;
+}
+
+/* Size of a client information record: 8, then its 24-byte ranges. */
+static inline uint32_t client_info_size(const wyr_record_client_info_t *r) {
+    return 8u + 24u * r->num_ranges;
+}
+
+BASELINE_EXPORT int baseline_record_get_context_sizeof(const void *buffer) {
+    /* Bounded by the reply's end as the QueryAdaptors walk is. */
+    const wyr_record_get_context_reply_t *R = (const wyr_record_get_context_reply_t *)buffer;
+    const char *start = (const char *)buffer + 32;
+    const char *end = start + 4 * (uint64_t)R->length;
+    const char *position = start;
+    uint32_t k;
+    for (k = 0; k < R->num_intercepted_clients; ++k) {
+        uint32_t s;
+        if ((uint64_t)(end - position) < 8) {
+            position = end;
+            break;
+        }
+        s = client_info_size((const wyr_record_client_info_t *)position);
+        if (s < 8 || s > (uint64_t)(end - position)) {
+            position = end;
+            break;
+        }
+        position += s;
+    }
+    {
+        uint32_t block = (uint32_t)(position - start);
+        return (int)(32u + block + ((0u - block) & 3u));
+    }
+}
+
+/* ----- XvMC ---------------------------------------------------------------- */
+
+/* The private data starts at byte 36, so it holds one word less than the
+ * length word counts. */
+BASELINE_EXPORT int baseline_xvmc_create_context_priv_data_length(const wyr_xvmc_create_context_reply_t *R) {
+    return (int)(R->length > 1u ? R->length - 1u : 0u);
+}
+
+/* ----- Present ------------------------------------------------------------- */
+
+/* A Pixmap request laid out in memory: notify records fill what its 16-bit
+ * length word leaves after the 72-byte fixed part. */
+BASELINE_EXPORT int baseline_present_pixmap_notifies_length(const wyr_present_pixmap_request_t *R) {
+    uint32_t bytes = (uint32_t)R->length * 4u;
+    return bytes < 72u ? 0 : (int)((bytes - 72u) / 8u);
+}
+
+BASELINE_EXPORT wyr_present_notify_t *
+baseline_present_redirect_notify_notifies(const wyr_present_redirect_notify_event_t *R) {
+    return (wyr_present_notify_t *)((const char *)R + 112);
+}
+
+/* Notify records fill the event's 4 x length bytes after its 112-byte fixed
+ * part; a length short of the fixed part holds none. */
+static inline uint32_t notify_count(const wyr_present_redirect_notify_event_t *R) {
+    uint32_t bytes = R->length * 4u;
+    return bytes < 112u ? 0u : (bytes - 112u) / 8u;
+}
+
+BASELINE_EXPORT int baseline_present_redirect_notify_notifies_length(const wyr_present_redirect_notify_event_t *R) {
+    return (int)notify_count(R);
+}
+
+BASELINE_EXPORT wyr_present_notify_iterator_t
+baseline_present_redirect_notify_notifies_iterator(const wyr_present_redirect_notify_event_t *R) {
+    wyr_present_notify_iterator_t i;
+    i.data = (wyr_present_notify_t *)((const char *)R + 112);
+    i.remaining = (int32_t)notify_count(R);
+    i.index = 112;
+    return i;
+}
+
+BASELINE_EXPORT int baseline_present_redirect_notify_sizeof(const void *buffer, uint32_t notifies_len) {
+    (void)buffer;
+    return (int)(112u + 8u * notifies_len);
+}
+
+/* ----- the MIT-SCREEN-SAVER attribute value list ------------------------------ */
+
+/* Fifteen members of 4 bytes each, bits 0 to 14. */
+static uint32_t attributes_length(uint32_t mask) {
+    return 4u * (uint32_t)__builtin_popcount(mask & 0x7FFFu);
+}
+
+#define PACK(bit, member)                                                                          \
+    if (mask & (1u << (bit))) {                                                                    \
+        memcpy(out, &v->member, 4);                                                                \
+        out += 4;                                                                                  \
+    }
+
+static void attributes_pack(char *out, uint32_t mask, const wyr_screensaver_set_attributes_value_list_t *v) {
+    PACK(0, background_pixmap)
+    PACK(1, background_pixel)
+    PACK(2, border_pixmap)
+    PACK(3, border_pixel)
+    PACK(4, bit_gravity)
+    PACK(5, win_gravity)
+    PACK(6, backing_store)
+    PACK(7, backing_planes)
+    PACK(8, backing_pixel)
+    PACK(9, override_redirect)
+    PACK(10, save_under)
+    PACK(11, event_mask)
+    PACK(12, do_not_propagate_mask)
+    PACK(13, colormap)
+    PACK(14, cursor)
+}
+
+#undef PACK
+
+BASELINE_EXPORT int baseline_screensaver_set_attributes_value_list_serialize(
+    void **buffer, uint32_t value_mask, const wyr_screensaver_set_attributes_value_list_t *aux) {
+    uint32_t length = attributes_length(value_mask);
+    char *out = (char *)*buffer;
+    if (out == NULL) {
+        out = (char *)malloc(length);
+        if (out == NULL && length != 0) {
+            return -1;
+        }
+        *buffer = out;
+    }
+    attributes_pack(out, value_mask, aux);
+    return (int)length;
+}
+
+#define UNPACK(bit, member)                                                                        \
+    if (value_mask & (1u << (bit))) {                                                              \
+        memcpy(&aux->member, in, 4);                                                               \
+        in += 4;                                                                                   \
+    }
+
+BASELINE_EXPORT int baseline_screensaver_set_attributes_value_list_unpack(
+    const void *buffer, uint32_t value_mask, wyr_screensaver_set_attributes_value_list_t *aux) {
+    const char *in = (const char *)buffer;
+    UNPACK(0, background_pixmap)
+    UNPACK(1, background_pixel)
+    UNPACK(2, border_pixmap)
+    UNPACK(3, border_pixel)
+    UNPACK(4, bit_gravity)
+    UNPACK(5, win_gravity)
+    UNPACK(6, backing_store)
+    UNPACK(7, backing_planes)
+    UNPACK(8, backing_pixel)
+    UNPACK(9, override_redirect)
+    UNPACK(10, save_under)
+    UNPACK(11, event_mask)
+    UNPACK(12, do_not_propagate_mask)
+    UNPACK(13, colormap)
+    UNPACK(14, cursor)
+    return (int)(in - (const char *)buffer);
+}
+
+#undef UNPACK
+
+BASELINE_EXPORT int baseline_screensaver_set_attributes_value_list_sizeof(const void *buffer,
+                                                                          uint32_t value_mask) {
+    (void)buffer;
+    return (int)attributes_length(value_mask);
+}
+
+BASELINE_EXPORT wyr_no_reply_cookie_t baseline_screensaver_set_attributes_aux(
+    wyr_connection_t *c, wyr_drawable_t drawable, int16_t x, int16_t y, uint16_t width, uint16_t height,
+    uint16_t border_width, uint8_t class_, uint8_t depth, wyr_visual_id_t visual, uint32_t value_mask,
+    const wyr_screensaver_set_attributes_value_list_t *value_list) {
+    static const wyr_request_description_t description = {3, &wyr_screensaver_id, 3, 1};
+    wyr_screensaver_set_attributes_request_t out;
+    wyr_iovec_t parts[5];
+    wyr_no_reply_cookie_t cookie;
+    uint32_t length = attributes_length(value_mask);
+    char *packed = (char *)malloc(length);
+    if (packed == NULL && length != 0) {
+        cookie.sequence = 0;
+        return cookie;
+    }
+    attributes_pack(packed, value_mask, value_list);
+    out.drawable = drawable;
+    out.x = x;
+    out.y = y;
+    out.width = width;
+    out.height = height;
+    out.border_width = border_width;
+    out.class_ = class_;
+    out.depth = depth;
+    out.visual = visual;
+    out.value_mask = value_mask;
+    put(&parts[2], &out, 28);
+    parts[4].base = packed;
+    parts[4].length = (int32_t)length;
+    cookie.sequence = wyr_send_request(c, 0, &parts[2], &description);
+    free(packed);
+    return cookie;
+}

@@ -59,6 +59,18 @@ struct fixture {
     alignas(8) unsigned char packed_alarm[32];
     wyr_xv_format_t formats[8];
     alignas(8) unsigned char adaptors_reply[1024];
+    uint32_t attachments[4];
+    wyr_record_client_spec_t client_specs[2];
+    wyr_record_range_t ranges[3];
+    alignas(8) unsigned char pixmap_request[72 + 3 * 8];
+    wyr_shm_create_segment_reply_t segment_reply;
+    alignas(8) unsigned char connect_reply[32 + 8 + 12];
+    alignas(8) unsigned char drawable_info_reply[36 + 5 * 8];
+    alignas(8) unsigned char context_reply[1024];
+    wyr_xvmc_create_context_reply_t xvmc_context_reply;
+    alignas(8) unsigned char redirect_notify[112 + 4 * 8];
+    wyr_screensaver_set_attributes_value_list_t attributes;
+    alignas(8) unsigned char packed_attributes[64];
 
     fixture() {
         std::memset(static_cast<void *>(this), 0, sizeof *this);
@@ -108,10 +120,75 @@ struct fixture {
         fixed.length = (offset - 32) / 4;
         fixed.num_adaptors = 8;
         std::memcpy(adaptors_reply, &fixed, sizeof fixed);
+
+        for (uint32_t k = 0; k < 4; ++k) {
+            attachments[k] = k;
+        }
+        client_specs[0] = 0x400001;
+        client_specs[1] = 0x500001;
+        wyr_present_pixmap_request_t pixmap{};
+        pixmap.length = (72 + 3 * 8) / 4;
+        std::memcpy(pixmap_request, &pixmap, sizeof pixmap);
+        segment_reply.response_type = 1;
+        segment_reply.nfd = 1;
+
+        // Connect: a driver name of 5 bytes, 3 pad bytes, a device name of 9.
+        wyr_dri2_connect_reply_t connect{};
+        connect.response_type = 1;
+        connect.driver_name_length = 5;
+        connect.device_name_length = 9;
+        connect.length = (5 + 3 + 9 + 3) / 4;
+        std::memcpy(connect_reply, &connect, sizeof connect);
+        std::memcpy(connect_reply + 32, "i915g\0\0\0/dev/dri0", 17);
+
+        // GetDrawableInfo: 3 clip rectangles, then 2 back clip rectangles.
+        wyr_xf86dri_get_drawable_info_reply_t info{};
+        info.response_type = 1;
+        info.num_clip_rects = 3;
+        info.num_back_clip_rects = 2;
+        info.length = (4 + 5 * 8) / 4;
+        std::memcpy(drawable_info_reply, &info, sizeof info);
+
+        // GetContext with 8 client information records of 1 to 3 ranges.
+        offset = 32;
+        for (uint32_t k = 0; k < 8; ++k) {
+            wyr_record_client_info_t client{};
+            client.client_resource = 0x400000 + k;
+            client.num_ranges = 1 + k % 3;
+            std::memcpy(context_reply + offset, &client, sizeof client);
+            offset += 8 + 24 * client.num_ranges;
+        }
+        wyr_record_get_context_reply_t context{};
+        context.response_type = 1;
+        context.length = (offset - 32) / 4;
+        context.num_intercepted_clients = 8;
+        std::memcpy(context_reply, &context, sizeof context);
+
+        xvmc_context_reply.response_type = 1;
+        xvmc_context_reply.length = 5;
+
+        // RedirectNotify with 4 notify records after its 112 bytes.
+        wyr_present_redirect_notify_event_t redirect{};
+        redirect.response_type = 35;
+        redirect.length = (112 + 4 * 8) / 4;
+        std::memcpy(redirect_notify, &redirect, sizeof redirect);
+
+        uint32_t *member = &attributes.background_pixmap;
+        for (uint32_t k = 0; k < 15; ++k) {
+            member[k] = 0x100 + k;
+        }
+        std::memcpy(packed_attributes, &attributes, sizeof attributes);
     }
 
     const auto *cursor() const {
         return reinterpret_cast<const wyr_xfixes_get_cursor_image_and_name_reply_t *>(cursor_reply);
+    }
+    const auto *connect() const { return reinterpret_cast<const wyr_dri2_connect_reply_t *>(connect_reply); }
+    const auto *drawable_info() const {
+        return reinterpret_cast<const wyr_xf86dri_get_drawable_info_reply_t *>(drawable_info_reply);
+    }
+    const auto *redirect() const {
+        return reinterpret_cast<const wyr_present_redirect_notify_event_t *>(redirect_notify);
     }
     wyr_xv_format_iterator_t format_iterator() { return {formats, 8, 32}; }
     wyr_xv_adaptor_info_iterator_t adaptor_iterator() {
@@ -225,6 +302,102 @@ template <auto F> void adaptors_sizeof(long n) {
     }
 }
 
+template <auto F> void attach_fd(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(connection, 0x500001, 7, 1));
+    }
+}
+
+template <auto F> void segment_reply_fds(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(connection, &data->segment_reply));
+    }
+}
+
+template <auto F> void get_buffers(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(connection, 0x600001, 2, 4, data->attachments));
+    }
+}
+
+template <auto F> void create_context(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(connection, 0x800001, 0, 2, 3, data->client_specs, data->ranges));
+    }
+}
+
+template <auto F> void pixmap_notifies(long n) {
+    const auto *request = reinterpret_cast<const wyr_present_pixmap_request_t *>(data->pixmap_request);
+    for (long k = 0; k < n; ++k) {
+        keep(F(request));
+    }
+}
+
+template <auto F> void device_name(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(data->connect()));
+    }
+}
+
+template <auto F> void drawable_info(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(data->drawable_info()));
+    }
+}
+
+template <auto F> void context_sizeof(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(data->context_reply));
+    }
+}
+
+template <auto F> void xvmc_priv_data(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(&data->xvmc_context_reply));
+    }
+}
+
+template <auto F> void redirect_notify(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(data->redirect()));
+    }
+}
+
+template <auto F> void redirect_notify_sizeof(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(data->redirect_notify, 4));
+    }
+}
+
+template <auto F> void attributes_aux(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(connection, 0x700001, 0, 0, 640, 480, 0, 1, 24, 0x21, 0x7FFF, &data->attributes));
+    }
+}
+
+template <auto F> void attributes_serialize(long n) {
+    alignas(8) unsigned char out[64];
+    for (long k = 0; k < n; ++k) {
+        void *buffer = out;
+        keep(F(&buffer, 0x7FFF, &data->attributes));
+    }
+    keep(out);
+}
+
+template <auto F> void attributes_unpack(long n) {
+    wyr_screensaver_set_attributes_value_list_t out;
+    for (long k = 0; k < n; ++k) {
+        keep(F(data->packed_attributes, 0x7FFF, &out));
+    }
+    keep(out);
+}
+
+template <auto F> void attributes_sizeof(long n) {
+    for (long k = 0; k < n; ++k) {
+        keep(F(data->packed_attributes, 0x7FFF));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The pairs
 
@@ -262,6 +435,29 @@ const pair pairs[] = {
     PAIR("variable-size _next", adaptor_next, xv_adaptor_info_next),
     PAIR("variable-size _end (8 records)", adaptor_end, xv_adaptor_info_end),
     PAIR("reply _sizeof (8 variable-size records)", adaptors_sizeof, xv_query_adaptors_sizeof),
+    PAIR("request with a descriptor", attach_fd, shm_attach_fd),
+    PAIR("descriptors of a reply", segment_reply_fds, shm_create_segment_reply_fds),
+    PAIR("request with a list length argument", get_buffers, dri2_get_buffers),
+    PAIR("request with two lists", create_context, record_create_context),
+    PAIR("request list length from the length word", pixmap_notifies, present_pixmap_notifies_length),
+    PAIR("part after a computed alignment pad", device_name, dri2_connect_device_name),
+    PAIR("second list of a 36-byte reply, iterator", drawable_info,
+         xf86dri_get_drawable_info_back_clip_rects_iterator),
+    PAIR("_sizeof of a 36-byte reply, two lists", drawable_info, xf86dri_get_drawable_info_sizeof),
+    PAIR("reply _sizeof (8 records, nested lists)", context_sizeof, record_get_context_sizeof),
+    PAIR("count from the length word, less one", xvmc_priv_data,
+         xvmc_create_context_priv_data_length),
+    PAIR("event list accessor", redirect_notify, present_redirect_notify_notifies),
+    PAIR("event list length", redirect_notify, present_redirect_notify_notifies_length),
+    PAIR("event list iterator", redirect_notify, present_redirect_notify_notifies_iterator),
+    PAIR("event _sizeof", redirect_notify_sizeof, present_redirect_notify_sizeof),
+    PAIR("_aux with a value list (15 members)", attributes_aux, screensaver_set_attributes_aux),
+    PAIR("value-list serialize (15 members)", attributes_serialize,
+         screensaver_set_attributes_value_list_serialize),
+    PAIR("value-list unpack (15 members)", attributes_unpack,
+         screensaver_set_attributes_value_list_unpack),
+    PAIR("value-list _sizeof (15 members)", attributes_sizeof,
+         screensaver_set_attributes_value_list_sizeof),
 };
 constexpr size_t pair_count = sizeof pairs / sizeof pairs[0];
 
@@ -397,8 +593,13 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    std::printf("%-42s %-40s %28s %26s\n", "", "", "instructions per call", "wall clock, ns per call");
-    std::printf("%-42s %-40s %9s %9s %8s %9s %9s %6s\n", "family", "library function", "library",
+    // The function column as wide as the longest name.
+    int width = 16;
+    for (const pair &p : pairs) {
+        width = std::max(width, static_cast<int>(std::strlen(p.library.symbol)));
+    }
+    std::printf("%-42s %-*s %28s %26s\n", "", width, "", "instructions per call", "wall clock, ns per call");
+    std::printf("%-42s %-*s %9s %9s %8s %9s %9s %6s\n", "family", width, "library function", "library",
                 "baseline", "ratio", "library", "baseline", "ratio");
     double worst_instructions = 0, worst_wall = 0;
     for (size_t index = 0; index < pair_count; ++index) {
@@ -407,7 +608,7 @@ int main(int argc, char **argv) {
             std::strstr(p.library.symbol, only) == nullptr) {
             continue;
         }
-        std::printf("%-42s %-40s", p.family, p.library.symbol);
+        std::printf("%-42s %-*s", p.family, width, p.library.symbol);
         if (instructions) {
             double library = instructions_per_call(self, directory, index, "library", p.library);
             double baseline = instructions_per_call(self, directory, index, "baseline", p.baseline);

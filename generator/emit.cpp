@@ -321,12 +321,12 @@ private:
             // A reply whose fixed part runs past byte 32: its length word
             // counts from there, so the count stays inside 32 + 4 x length.
             if (o.length_less != 0) {
-                return "(" + access + "length > " + str(o.length_less) + "u ? " + access +
-                       "length - " + str(o.length_less) + "u : 0u)";
+                return "(__builtin_expect(" + access + "length > " + str(o.length_less) +
+                       "u, 1) ? " + access + "length - " + str(o.length_less) + "u : 0u)";
             }
             if (o.length_needed != 0) {
-                return "(" + access + "length >= " + str(o.length_needed) + "u ? " + access +
-                       o.field->name + " : 0u)";
+                return "(__builtin_expect(" + access + "length >= " + str(o.length_needed) +
+                       "u, 1) ? " + access + o.field->name + " : 0u)";
             }
             return access + o.field->name;
         };
@@ -452,8 +452,8 @@ private:
         if (layout.long_fixed_part) {
             // The length word counts from byte 32: the fixed part adds only
             // as much as the length word reaches.
-            b << "    uint32_t total = R->length >= " << (layout.size - 32) / 4 << "u ? "
-              << layout.size << "u : 32u + 4u * R->length;\n";
+            b << "    uint32_t total = __builtin_expect(R->length >= " << (layout.size - 32) / 4
+              << "u, 1) ? " << layout.size << "u : 32u + 4u * R->length;\n";
         } else {
             b << "    uint32_t total = " << layout.size << ";\n";
         }

@@ -322,9 +322,47 @@ template <const auto &Members, size_t I> inline uint32_t selected_width(uint32_t
     }
 }
 
+// The width every member shares, or 0 when widths differ.
+template <const auto &Members> constexpr uint32_t shared_width() {
+    for (const value_member &m : Members) {
+        if (m.width != Members[0].width) {
+            return 0;
+        }
+    }
+    return Members[0].width;
+}
+
+// The mask bits that name a member.
+template <const auto &Members> constexpr uint32_t member_bits() {
+    uint32_t bits = 0;
+    for (const value_member &m : Members) {
+        bits |= 1u << m.bit;
+    }
+    return bits;
+}
+
+// The number of bits set, in a dozen instructions and no call: the machine's
+// count instruction is not assumed, and the compiler's builtin would call
+// into libgcc.
+inline uint32_t bit_count(uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return (x * 0x01010101u) >> 24;
+}
+
+// Below this many members of one width, a shift and an AND per member cost
+// less than counting the bits.
+constexpr size_t counted_members = 5;
+
 template <const auto &Members, size_t I = 0>
 inline uint32_t value_list_block(uint32_t mask, uint32_t block = 0) {
-    if constexpr (I < member_count<Members>) {
+    if constexpr (I == 0 && shared_width<Members>() != 0 && member_count<Members> >= counted_members) {
+        // Every member has the same width: the block is that width times the
+        // number of members selected.
+        (void)block;
+        return shared_width<Members>() * bit_count(mask & member_bits<Members>());
+    } else if constexpr (I < member_count<Members>) {
         return value_list_block<Members, I + 1>(mask, block + selected_width<Members, I>(mask));
     } else {
         (void)mask;

@@ -1,12 +1,26 @@
 // Which library functions allocate.  The executable brings its own malloc,
 // calloc, realloc and free, which count the calls made while a library
-// function runs, and its own core sends and reply wait, which allocate
-// nothing, so that every call counted is the library's.  Only a
-// _value_list_serialize given no buffer (one malloc) and the _aux sends (one
-// malloc, one free) may allocate at all.
+// function runs, and its own core sends, reply wait and reply descriptors,
+// which allocate nothing, so that every call counted is the library's.  Only
+// a _value_list_serialize given no buffer (one malloc) and the _aux sends
+// (one malloc, one free) may allocate at all.
+#include <wyr/composite.h>
+#include <wyr/damage.h>
+#include <wyr/dpms.h>
+#include <wyr/dri2.h>
+#include <wyr/present.h>
+#include <wyr/record.h>
+#include <wyr/res.h>
+#include <wyr/screensaver.h>
+#include <wyr/shape.h>
+#include <wyr/shm.h>
 #include <wyr/sync.h>
+#include <wyr/test.h>
+#include <wyr/xf86dri.h>
 #include <wyr/xfixes.h>
+#include <wyr/xinerama.h>
 #include <wyr/xv.h>
+#include <wyr/xvmc.h>
 
 #include <gtest/gtest.h>
 
@@ -59,11 +73,21 @@ extern "C" uint32_t wyr_send_request(wyr_connection_t *, int, wyr_iovec_t *,
     return ++stub_sequence;
 }
 
+extern "C" uint32_t wyr_send_request_with_fds(wyr_connection_t *, int, wyr_iovec_t *,
+                                              const wyr_request_description_t *, int, int *) {
+    return ++stub_sequence;
+}
+
 extern "C" void *wyr_wait_for_reply(wyr_connection_t *, uint32_t, wyr_error_record_t **error) {
     if (error != nullptr) {
         *error = nullptr;
     }
     return stub_reply;
+}
+
+extern "C" int *wyr_get_reply_fds(wyr_connection_t *, void *, uint64_t) {
+    static int fds[1] = {-1};
+    return fds;
 }
 
 namespace {
@@ -164,6 +188,107 @@ const Case allocation_free[] = {
          void *buffer = r.bytes;
          wyr_sync_create_alarm_value_list_serialize(&buffer, 0x3F, &list);
      }},
+    // Descriptors: a request that passes one, a reply's array.
+    {"shm_attach_fd and _checked",
+     [](Records &) {
+         wyr_shm_attach_fd(c, 1, 5, 0);
+         wyr_shm_attach_fd_checked(c, 1, 5, 1);
+     }},
+    {"shm_create_segment_reply_fds",
+     [](Records &r) { wyr_shm_create_segment_reply_fds(c, as<wyr_shm_create_segment_reply_t>(r)); }},
+    // Requests with lists whose length is an argument of its own, two lists,
+    // and fixed parts of every new library.
+    {"dri2_get_buffers", [](Records &r) { wyr_dri2_get_buffers(c, 1, 2, 2, as<uint32_t>(r)); }},
+    {"record_create_context",
+     [](Records &r) {
+         wyr_record_create_context(c, 1, 0, 2, 1, as<wyr_record_client_spec_t>(r),
+                                   as<wyr_record_range_t>(r, 64));
+     }},
+    {"res_query_client_ids", [](Records &r) { wyr_res_query_client_ids(c, 2, as<wyr_res_client_id_spec_t>(r)); }},
+    {"present_pixmap",
+     [](Records &r) {
+         wyr_present_pixmap(c, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, as<wyr_present_notify_t>(r));
+     }},
+    {"shape_rectangles", [](Records &r) { wyr_shape_rectangles(c, 0, 0, 0, 1, 0, 0, 2, as<wyr_rectangle_t>(r)); }},
+    {"screensaver_set_attributes (packed list)",
+     [](Records &r) { wyr_screensaver_set_attributes(c, 1, 0, 0, 8, 8, 0, 1, 24, 0x21, 0x7FFF, r.bytes); }},
+    {"fixed parts: composite, damage, dpms, xtest, xinerama, xvmc, xf86dri",
+     [](Records &) {
+         wyr_composite_redirect_window(c, 1, 0);
+         wyr_damage_add(c, 1, 2);
+         wyr_dpms_set_timeouts(c, 1, 2, 3);
+         wyr_test_fake_input(c, 2, 38, 0, 0, 0, 0, 0);
+         wyr_xinerama_query_screens_reply(c, wyr_xinerama_query_screens(c), nullptr);
+         wyr_xvmc_create_context_reply(c, wyr_xvmc_create_context(c, 1, 2, 3, 640, 480, 0), nullptr);
+         wyr_xf86dri_get_drawable_info_reply(c, wyr_xf86dri_get_drawable_info(c, 0, 1), nullptr);
+     }},
+    // Parts after computed pads, second lists of longer fixed parts, counts
+    // from length words, the event record's list, sizes over nested records.
+    {"dri2_connect_device_name, _end and _sizeof",
+     [](Records &r) {
+         const auto *reply = as<wyr_dri2_connect_reply_t>(r);
+         wyr_dri2_connect_device_name(reply);
+         wyr_dri2_connect_device_name_end(reply);
+         wyr_dri2_connect_sizeof(r.bytes);
+     }},
+    {"xf86dri_get_drawable_info back clip rectangles and _sizeof",
+     [](Records &r) {
+         const auto *reply = as<wyr_xf86dri_get_drawable_info_reply_t>(r);
+         wyr_xf86dri_get_drawable_info_back_clip_rects(reply);
+         wyr_xf86dri_get_drawable_info_back_clip_rects_iterator(reply);
+         wyr_xf86dri_get_drawable_info_sizeof(r.bytes);
+     }},
+    {"xvmc_create_context_priv_data_length and _end",
+     [](Records &r) {
+         const auto *reply = as<wyr_xvmc_create_context_reply_t>(r);
+         wyr_xvmc_create_context_priv_data_length(reply);
+         wyr_xvmc_create_context_priv_data_end(reply);
+     }},
+    {"present_redirect_notify list, length, iterator and _sizeof",
+     [](Records &r) {
+         const auto *event = as<wyr_present_redirect_notify_event_t>(r);
+         wyr_present_redirect_notify_notifies(event);
+         wyr_present_redirect_notify_notifies_length(event);
+         wyr_present_redirect_notify_notifies_iterator(event);
+         wyr_present_redirect_notify_sizeof(r.bytes, 2);
+     }},
+    {"present_pixmap_notifies_length and shape_rectangles_rectangles_length",
+     [](Records &r) {
+         wyr_present_pixmap_notifies_length(as<wyr_present_pixmap_request_t>(r));
+         wyr_shape_rectangles_rectangles_length(as<wyr_shape_rectangles_request_t>(r));
+     }},
+    {"record_get_context_sizeof and record_enable_context_data_length",
+     [](Records &r) {
+         wyr_record_get_context_sizeof(r.bytes);
+         wyr_record_enable_context_data_length(as<wyr_record_enable_context_reply_t>(r));
+     }},
+    {"record_client_info_next and _end",
+     [](Records &r) {
+         wyr_record_client_info_iterator_t i = {as<wyr_record_client_info_t>(r, 32), 2, 32};
+         wyr_record_client_info_end(i);
+         wyr_record_client_info_next(&i);
+     }},
+    {"res_client_id_value_next and _end",
+     [](Records &r) {
+         wyr_res_client_id_value_iterator_t i = {as<wyr_res_client_id_value_t>(r, 32), 2, 32};
+         wyr_res_client_id_value_end(i);
+         wyr_res_client_id_value_next(&i);
+     }},
+    {"xinerama_query_screens_sizeof", [](Records &r) { wyr_xinerama_query_screens_sizeof(r.bytes); }},
+    // The screen-saver attribute list.
+    {"screensaver_set_attributes_value_list_unpack, _sizeof and the request _sizeof",
+     [](Records &r) {
+         wyr_screensaver_set_attributes_value_list_t list;
+         wyr_screensaver_set_attributes_value_list_unpack(r.bytes, 0x7FFF, &list);
+         wyr_screensaver_set_attributes_value_list_sizeof(r.bytes, 0x7FFF);
+         wyr_screensaver_set_attributes_sizeof(r.bytes);
+     }},
+    {"screensaver_set_attributes_value_list_serialize into a buffer",
+     [](Records &r) {
+         wyr_screensaver_set_attributes_value_list_t list{};
+         void *buffer = r.bytes;
+         wyr_screensaver_set_attributes_value_list_serialize(&buffer, 0x7FFF, &list);
+     }},
 };
 
 TEST(Allocation, NoFunctionAllocatesButThePackingOfAValueList) {
@@ -182,6 +307,15 @@ TEST(Allocation, SerializeWithoutABufferAllocatesOnce) {
         SCOPED_TRACE(mask);
         void *buffer = nullptr;
         Counts n = count([&] { wyr_sync_create_alarm_value_list_serialize(&buffer, mask, &list); });
+        EXPECT_EQ(n.allocations, 1);
+        EXPECT_EQ(n.releases, 0);
+        std::free(buffer);
+    }
+    const wyr_screensaver_set_attributes_value_list_t attributes{};
+    for (uint32_t mask : {0x0000u, 0x4001u, 0x7FFFu}) {
+        SCOPED_TRACE(mask);
+        void *buffer = nullptr;
+        Counts n = count([&] { wyr_screensaver_set_attributes_value_list_serialize(&buffer, mask, &attributes); });
         EXPECT_EQ(n.allocations, 1);
         EXPECT_EQ(n.releases, 0);
         std::free(buffer);
@@ -207,6 +341,27 @@ TEST(Allocation, EachAuxSendAllocatesOnceAndReleasesOnce) {
                                               static_cast<const wyr_sync_change_alarm_value_list_t *>(l));
         },
     };
+    const wyr_screensaver_set_attributes_value_list_t attributes{};
+    void (*const screensaver_sends[])(const void *, uint32_t) = {
+        [](const void *l, uint32_t m) {
+            wyr_screensaver_set_attributes_aux(
+                c, 1, 0, 0, 8, 8, 0, 1, 24, 0x21, m,
+                static_cast<const wyr_screensaver_set_attributes_value_list_t *>(l));
+        },
+        [](const void *l, uint32_t m) {
+            wyr_screensaver_set_attributes_aux_checked(
+                c, 1, 0, 0, 8, 8, 0, 1, 24, 0x21, m,
+                static_cast<const wyr_screensaver_set_attributes_value_list_t *>(l));
+        },
+    };
+    for (size_t s = 0; s < 2; ++s) {
+        for (uint32_t mask : {0x0000u, 0x7FFFu}) {
+            SCOPED_TRACE(testing::Message() << "screen-saver send " << s << " mask " << mask);
+            Counts n = count([&] { screensaver_sends[s](&attributes, mask); });
+            EXPECT_EQ(n.allocations, 1);
+            EXPECT_EQ(n.releases, 1);
+        }
+    }
     const void *lists[] = {&create, &create, &change, &change};
     for (size_t s = 0; s < 4; ++s) {
         for (uint32_t mask : {0x00u, 0x3Fu}) {
