@@ -688,6 +688,23 @@ TEST_P(AttributeDescription, BringsItsDeclarations) {
 INSTANTIATE_TEST_SUITE_P(Generator, AttributeDescription, ::testing::ValuesIn(attributes),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The fuzz target of an event that no field counts takes the record as the
+// bytes given, at least its fixed part; it once read the missing counting
+// field.
+TEST(Generator, FuzzTargetOfAnEventThatNoFieldCounts) {
+    std::string path = write_documented("uncounted_event", R"(
+[[event]]
+name = "Notify"
+doc = "Reports."
+size = 4
+fields = [ { name = "length", type = "u32" } ]
+)");
+    wyrgen::Model model = wyrgen::parse_description(path);
+    std::string target = wyrgen::emit_fuzz_target(model.extension);
+    EXPECT_NE(target.find("wyr_fuzz::Record::at_least(data, size, 4);"), std::string::npos);
+    EXPECT_NE(target.find("wyr_example_notify_sizeof(R)"), std::string::npos);
+}
+
 // The header: the rules once at the top, then each wire type and each
 // request as one group under its docs, its records before its functions,
 // the functions in the order plain, variants, _aux, _reply, accessors,
