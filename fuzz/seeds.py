@@ -17,7 +17,9 @@ size read from the generated case.
 
 Each seed goes to fuzz/corpus/<prefix>/seed-<case>-<n>, and each input that
 once found a fault (FAULTS) to fault-<case>-<n>; files of other names there
-are left alone.
+are left alone.  Run it after ./build.sh fuzz whenever a description adds,
+removes or reorders cases: it exits 1 when a case has no seed or a seed
+names a case that the target lacks.
 """
 import pathlib
 import re
