@@ -59,6 +59,11 @@ public:
         return r;
     }
 
+    // A record of the input's bytes, at least its fixed part.
+    static Record at_least(const uint8_t *data, size_t size, uint32_t fixed) {
+        return Record(data, size, size < fixed ? fixed : size);
+    }
+
     Record(const Record &) = delete;
     Record &operator=(const Record &) = delete;
     Record(Record &&other) noexcept : data_(other.data_), size_(other.size_) {

@@ -12,7 +12,8 @@
 //   - a request with request-side accessors or a _sizeof: 4 x its length
 //     field bytes, at least its fixed part, the length field set to match;
 //   - an event record counted by its own length word: 4 x that word bytes,
-//     at least its fixed part, the word set to match;
+//     at least its fixed part, the word set to match; an event that no
+//     field counts: the bytes, at least its fixed part;
 //   - a variable-size wire type: a list of such records, as many as lie
 //     wholly within the bytes.
 // Each list is walked with the element type's _next for as long as the
@@ -124,9 +125,12 @@ private:
           << "    while (i.remaining > 0 && wyr_fuzz::aligned(i.data, " << t.align
           << ") && wyr_fuzz::fits(i.data, " << t.size << ", begin, end)) {\n";
         if (t.kind == TypeKind::Variable) {
+            // A size below the fixed part is a count that wrapped: the
+            // element is larger than any record and does not lie within
+            // this one, as the library's bounded walks take it.
             b << "        uint32_t element = static_cast<uint32_t>(" << t.stem() << "_sizeof(i.data));\n"
               << "        if (element < " << t.size
-              << " || !wyr_fuzz::fits(i.data, element, begin, end)) {\n            break;\n        }\n"
+              << "u || !wyr_fuzz::fits(i.data, element, begin, end)) {\n            break;\n        }\n"
               << "        {\n            const " << t.c_name << " *R = i.data;\n"
               << "            const uint8_t *record_begin = wyr_fuzz::bytes(R);\n"
               << "            const uint8_t *record_end = record_begin + element;\n"
@@ -257,8 +261,13 @@ private:
         std::string stem = P_ + "_" + ev.c_name;
         std::string type = stem + "_event_t";
         need_walkers(ev.layout);
-        std::string body = "    wyr_fuzz::Record record = wyr_fuzz::Record::counted(data, size, " +
-                           str(ev.layout.size) + ", " + str(ev.counted_by->offset) + ");\n"
+        // An event that no field counts is the bytes given, at least its
+        // fixed part.
+        std::string make = ev.counted_by != nullptr
+                               ? "counted(data, size, " + str(ev.layout.size) + ", " +
+                                     str(ev.counted_by->offset) + ")"
+                               : "at_least(data, size, " + str(ev.layout.size) + ")";
+        std::string body = "    wyr_fuzz::Record record = wyr_fuzz::Record::" + make + ";\n"
                            "    const " + type + " *R = reinterpret_cast<const " + type +
                            " *>(record.data());\n"
                            "    const uint8_t *begin = record.data();\n"

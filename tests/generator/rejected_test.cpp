@@ -8,6 +8,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -135,6 +136,240 @@ fields = [ { name = "n", type = "u16" }, { name = "d", type = "u16" } ]
 lists = [ { name = "items", type = "u32", count = "n / d" } ]
 )",
      11, 51, "count 'n / d' divides by a field; only a constant divides"},
+    // A wide field keeps its 8-byte alignment.
+    {"u64_misaligned", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 12
+fields = [ { name = "stamp", type = "u64" } ]
+)",
+     10, 12, "field 'stamp' at 4 is not aligned to its type's 8 bytes"},
+    // A descriptor stands among the parameters after a field of the
+    // request's own, not after the header or a field that is not there.
+    {"descriptor_after_no_field", R"(
+[[request]]
+name = "AttachFd"
+opcode = 0
+size = 8
+fields = [ { name = "seg", type = "u32" } ]
+[request.descriptor]
+name = "fd"
+after = "segment"
+)",
+     13, 9, "descriptor follows no field of the request: 'segment'"},
+    {"descriptor_after_header", R"(
+[[request]]
+name = "AttachFd"
+opcode = 0
+size = 8
+fields = [ { name = "seg", type = "u32" } ]
+[request.descriptor]
+name = "fd"
+after = "length"
+)",
+     13, 9, "descriptor follows no field of the request: 'length'"},
+    {"descriptor_named_like_field", R"(
+[[request]]
+name = "AttachFd"
+opcode = 0
+size = 8
+fields = [ { name = "seg", type = "u32" } ]
+[request.descriptor]
+name = "seg"
+after = "seg"
+)",
+     11, 1, "descriptor 'seg' has the name of a field"},
+    {"carries_fds_not_a_flag", R"(
+[[request]]
+name = "CreateSegment"
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+carries_fds = "yes"
+fields = [ { pad = 24 } ]
+)",
+     12, 15, "carries_fds must be true or false"},
+    // Events: the field that counts the record is a 32-bit number, and a
+    // list without a count needs it.
+    {"counted_by_16_bit", R"(
+[[event]]
+name = "Notify"
+size = 8
+counted_by = "kind"
+fields = [ { name = "kind", type = "u16" }, { pad = 2 }, { name = "length", type = "u32" } ]
+)",
+     9, 14, "counted_by names no 32-bit field of the event: 'kind'"},
+    {"counted_by_no_field", R"(
+[[event]]
+name = "Notify"
+size = 8
+counted_by = "words"
+fields = [ { name = "kind", type = "u32" }, { name = "length", type = "u32" } ]
+)",
+     9, 14, "counted_by names no 32-bit field of the event: 'words'"},
+    {"event_list_uncounted", R"(
+[[event]]
+name = "Notify"
+size = 8
+fields = [ { name = "kind", type = "u32" }, { name = "length", type = "u32" } ]
+lists = [ { name = "items", type = "u32" } ]
+)",
+     10, 11, "list 'items' has no count and the event no counted_by"},
+    {"event_without_fields", R"(
+[[event]]
+name = "Notify"
+size = 0
+)",
+     6, 1, "event 'Notify' has no fields"},
+    {"event_twice", R"(
+[[event]]
+name = "Notify"
+size = 4
+fields = [ { name = "length", type = "u32" } ]
+
+[[event]]
+name = "Notify"
+size = 4
+fields = [ { name = "length", type = "u32" } ]
+)",
+     11, 1, "event 'Notify' is described twice"},
+    // beside: a request list without a count, beside a number field of the
+    // request's own.
+    {"beside_no_field", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "count", type = "u32" } ]
+lists = [ { name = "items", type = "u32", beside = "number" } ]
+)",
+     11, 52, "beside names no count field of the request: 'number'"},
+    {"beside_header_field", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "count", type = "u32" } ]
+lists = [ { name = "items", type = "u32", beside = "length" } ]
+)",
+     11, 52, "beside names no count field of the request: 'length'"},
+    {"beside_with_count", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "count", type = "u32" } ]
+lists = [ { name = "items", type = "u32", count = "count", beside = "count" } ]
+)",
+     11, 69, "beside belongs to a request list without a count"},
+    {"beside_in_reply", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+fields = [ { name = "count", type = "u32" }, { pad = 20 } ]
+lists = [ { name = "items", type = "u32", beside = "count" } ]
+)",
+     13, 11, "list 'items' needs a count"},
+    // pad_of: a computed part of a reply or type, after one field's bytes.
+    {"pad_of_no_field", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+fields = [ { name = "name_len", type = "u32" }, { pad = 20 } ]
+lists = [
+  { name = "name", type = "char", count = "name_len" },
+  { name = "name_pad", pad_of = "name_length" },
+]
+)",
+     15, 33, "count 'name_length' names no field of this record: 'name_length'"},
+    {"pad_of_with_type", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+fields = [ { name = "name_len", type = "u32" }, { pad = 20 } ]
+lists = [
+  { name = "name", type = "char", count = "name_len" },
+  { name = "name_pad", type = "u8", pad_of = "name_len" },
+]
+)",
+     15, 3, "computed pad 'name_pad' has no type or count"},
+    {"pad_of_with_count", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+fields = [ { name = "name_len", type = "u32" }, { pad = 20 } ]
+lists = [
+  { name = "name", type = "char", count = "name_len" },
+  { name = "name_pad", pad_of = "name_len", count = "name_len" },
+]
+)",
+     15, 3, "computed pad 'name_pad' has no type or count"},
+    {"pad_of_two_operands", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+fields = [ { name = "name_len", type = "u32" }, { pad = 20 } ]
+lists = [
+  { name = "name", type = "char", count = "name_len" },
+  { name = "name_pad", pad_of = "name_len * 2" },
+]
+)",
+     15, 33, "pad_of names one field"},
+    {"pad_of_in_request", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "name_len", type = "u32" } ]
+lists = [
+  { name = "name", type = "char", count = "name_len" },
+  { name = "name_pad", pad_of = "name_len" },
+]
+)",
+     13, 33, "a computed pad is a part of a reply or a type, not of a request"},
+    // long_fixed_part: required of a reply past byte 32 with lists, and only
+    // of such a reply.
+    {"long_fixed_part_at_32", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+long_fixed_part = true
+fields = [ { pad = 24 } ]
+)",
+     12, 19, "long_fixed_part needs a fixed part past 32 bytes"},
+    {"long_reply_without_long_fixed_part", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 4
+[request.reply]
+size = 36
+fields = [ { pad = 24 }, { name = "n", type = "u32" } ]
+lists = [ { name = "items", type = "u32", count = "n" } ]
+)",
+     11, 8,
+     "a reply whose fixed part runs past byte 32 and carries lists needs long_fixed_part = true: "
+     "its length word counts from byte 32"},
     {"toml_syntax", "\n[[request]\n", 6, 11, nullptr},
 };
 
@@ -219,6 +454,18 @@ opcode = 0
 size = 4
 )",
      7, 1, "request 'Frob' needs a doc: what it asks of the server"},
+    {"event", R"([extension]
+wire_name = "EXAMPLE"
+prefix = "example"
+deliverable = "wyr-example-0"
+doc = "An example."
+
+[[event]]
+name = "Notify"
+size = 4
+fields = [ { name = "length", type = "u32" } ]
+)",
+     7, 1, "event 'Notify' needs a doc: what it reports"},
     // A doc is printed inside a C comment, which it must not end.
     {"closes_comment", R"([extension]
 wire_name = "EXAMPLE"
@@ -299,6 +546,163 @@ lists = [ { name = "things", type = "thing", count = "count" } ]
           "int wyr_example_frob_things_sizeof(const void *buffer);"}) {
         EXPECT_NE(out.header.find(declaration), std::string::npos) << declaration;
     }
+}
+
+// Descriptions that use one irregular attribute each, and declarations that
+// the attribute must bring to the header and the source.
+struct Attribute {
+    const char *name;
+    const char *body; // after the documented [extension] table
+    std::vector<const char *> header;
+    std::vector<const char *> source;
+};
+
+const Attribute attributes[] = {
+    {"u64", R"(
+[[request]]
+name = "SetStamp"
+doc = "Sets a window's stamp."
+opcode = 0
+size = 16
+fields = [ { name = "window", type = "window" }, { name = "stamp", type = "u64", at = 8 } ]
+)",
+     {"    uint64_t stamp;\n",
+      "wyr_no_reply_cookie_t wyr_example_set_stamp(wyr_connection_t *c, wyr_window_t window, "
+      "uint64_t stamp);"},
+     {}},
+    {"descriptor", R"(
+[[request]]
+name = "AttachFd"
+doc = "Attaches the memory behind a descriptor."
+opcode = 0
+size = 12
+fields = [ { name = "seg", type = "u32" }, { name = "read_only", type = "u8" }, { pad = 3 } ]
+[request.descriptor]
+name = "fd"
+after = "seg"
+)",
+     {"wyr_no_reply_cookie_t wyr_example_attach_fd(wyr_connection_t *c, uint32_t seg, int fd, "
+      "uint8_t read_only);",
+      "wyr_no_reply_cookie_t wyr_example_attach_fd_checked(wyr_connection_t *c, uint32_t seg, "
+      "int fd, uint8_t read_only);"},
+     {"wyr_send_request_with_fds(c, 0, ", "wyr_send_request_with_fds(c, 1, "}},
+    {"carries_fds", R"(
+[[request]]
+name = "CreateSegment"
+doc = "Creates a segment and sends back its descriptor."
+opcode = 0
+size = 8
+fields = [ { name = "size", type = "u32" } ]
+[request.reply]
+size = 32
+carries_fds = true
+byte1 = { name = "nfd", type = "u8" }
+fields = [ { pad = 24 } ]
+)",
+     {"int *wyr_example_create_segment_reply_fds(wyr_connection_t *c, "
+      "wyr_example_create_segment_reply_t *reply);"},
+     // WYR_SEND_REPLY_FDS (8) beside WYR_SEND_CHECKED (1) on the checked send.
+     {"wyr_send_request(c, 9, ", "wyr_send_request(c, 8, ", "wyr_get_reply_fds(c, reply, "}},
+    {"event_counted_by", R"(
+[[event]]
+name = "ItemsNotify"
+doc = "Reports items."
+size = 8
+counted_by = "length"
+fields = [ { name = "kind", type = "u32" }, { name = "length", type = "u32" } ]
+lists = [ { name = "items", type = "u32" } ]
+)",
+     {"} wyr_example_items_notify_event_t;",
+      "uint32_t *wyr_example_items_notify_items(const wyr_example_items_notify_event_t *R);",
+      "int wyr_example_items_notify_items_length(const wyr_example_items_notify_event_t *R);",
+      "int wyr_example_items_notify_sizeof(const void *buffer, uint32_t items_len);"},
+     {}},
+    {"beside", R"(
+[[request]]
+name = "GetItems"
+doc = "Asks for items."
+opcode = 0
+size = 8
+fields = [ { name = "count", type = "u32" } ]
+lists = [ { name = "items", type = "u32", beside = "count" } ]
+)",
+     {"wyr_no_reply_cookie_t wyr_example_get_items(wyr_connection_t *c, uint32_t count, "
+      "uint32_t items_len, const uint32_t *items);",
+      "int wyr_example_get_items_sizeof(const void *buffer, uint32_t items_len);"},
+     {}},
+    {"pad_of", R"(
+[[request]]
+name = "QueryName"
+doc = "Asks for a name."
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+fields = [ { name = "name_len", type = "u32" }, { name = "other_len", type = "u32" }, { pad = 16 } ]
+lists = [
+  { name = "name", type = "char", count = "name_len" },
+  { name = "name_pad", pad_of = "name_len" },
+  { name = "other", type = "char", count = "other_len" },
+]
+)",
+     {"void *wyr_example_query_name_name_pad(const wyr_example_query_name_reply_t *R);",
+      "int wyr_example_query_name_name_pad_length(const wyr_example_query_name_reply_t *R);",
+      "wyr_untyped_iterator_t wyr_example_query_name_name_pad_end(const "
+      "wyr_example_query_name_reply_t *R);",
+      "char *wyr_example_query_name_other(const wyr_example_query_name_reply_t *R);"},
+     {}},
+    // The length word counts from byte 32: of a 36-byte fixed part, one
+    // unit belongs to the fixed part.
+    {"long_fixed_part", R"(
+[[request]]
+name = "QueryItems"
+doc = "Asks for items."
+opcode = 0
+size = 4
+[request.reply]
+size = 36
+long_fixed_part = true
+fields = [ { pad = 24 }, { name = "first", type = "u32" } ]
+lists = [ { name = "items", type = "u32", count = "length" } ]
+)",
+     {"int wyr_example_query_items_items_length(const wyr_example_query_items_reply_t *R);",
+      "int wyr_example_query_items_sizeof(const void *buffer);"},
+     {"R->length - 1u"}},
+};
+
+class AttributeDescription : public ::testing::TestWithParam<Attribute> {};
+
+TEST_P(AttributeDescription, BringsItsDeclarations) {
+    const Attribute &c = GetParam();
+    std::string path = write_documented(std::string("attribute_") + c.name, c.body);
+    wyrgen::Model model = wyrgen::parse_description(path);
+    wyrgen::Output out = wyrgen::emit_library(model.extension);
+    for (const char *text : c.header) {
+        EXPECT_NE(out.header.find(text), std::string::npos) << "header lacks: " << text;
+    }
+    for (const char *text : c.source) {
+        EXPECT_NE(out.source.find(text), std::string::npos) << "source lacks: " << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generator, AttributeDescription, ::testing::ValuesIn(attributes),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The fuzz target of an event that no field counts takes the record as the
+// bytes given, at least its fixed part; it once read the missing counting
+// field.
+TEST(Generator, FuzzTargetOfAnEventThatNoFieldCounts) {
+    std::string path = write_documented("uncounted_event", R"(
+[[event]]
+name = "Notify"
+doc = "Reports."
+size = 4
+fields = [ { name = "length", type = "u32" } ]
+)");
+    wyrgen::Model model = wyrgen::parse_description(path);
+    std::string target = wyrgen::emit_fuzz_target(model.extension);
+    EXPECT_NE(target.find("wyr_fuzz::Record::at_least(data, size, 4);"), std::string::npos);
+    EXPECT_NE(target.find("wyr_example_notify_sizeof(R)"), std::string::npos);
 }
 
 // The header: the rules once at the top, then each wire type and each
