@@ -215,6 +215,20 @@ TEST_F(ShmScenario, AMemfdAttachedByDescriptorIsWrittenByGetImage) {
     EXPECT_EQ(m.at(3 * image_bytes, 0, 0), 0x405060u);
     EXPECT_EQ(m.at(3 * image_bytes, side - 1, 0), 0x102030u);
     EXPECT_EQ(m.pixels[0], 0u);
+    // A 2 x 2 rectangle from (7, 7), where the two halves meet above a
+    // bottom-right quarter of a third colour.
+    uint32_t gc = create_gc(window, 0x0f0f0f);
+    fill_rectangle(window, gc, side / 2, side / 2, side / 2, side / 2);
+    free_gc(gc);
+    Owned<wyr_shm_get_image_reply_t> part(wyr_shm_get_image_reply(
+        c, wyr_shm_get_image(c, window, side / 2 - 1, side / 2 - 1, 2, 2, all_planes, z_pixmap, seg, 0), nullptr));
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->size, 16u);
+    EXPECT_EQ(part->visual, screen().root_visual);
+    EXPECT_EQ(m.pixels[0] & rgb, 0x405060u);
+    EXPECT_EQ(m.pixels[1] & rgb, 0x102030u);
+    EXPECT_EQ(m.pixels[2] & rgb, 0x405060u);
+    EXPECT_EQ(m.pixels[3] & rgb, 0x0f0f0fu);
 
     // The plain form, read-only: GetImage may not write into it.
     Mapping second;
