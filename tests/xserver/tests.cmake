@@ -77,3 +77,8 @@ foreach(scenario IN LISTS wyr_scenarios)
   string(REGEX MATCH "\"wyr-([a-z0-9]+)-" unused "${deliverable_line}")
   wyr_add_server_test(${prefix} SOURCES ${scenario} LIBRARY wyr::${CMAKE_MATCH_1})
 endforeach()
+
+# Present names regions and fences, made through the XFIXES and SYNC libraries.
+if(TARGET xserver_present AND xfixes IN_LIST WYR_LIBRARIES AND sync IN_LIST WYR_LIBRARIES)
+  target_link_libraries(xserver_present PRIVATE wyr::xfixes wyr::sync)
+endif()
