@@ -267,8 +267,34 @@ TEST_F(ShapeScenario, BadIdentifiersComeBackAsTheirErrors) {
         SCOPED_TRACE(k.request);
         expect_checked_error(k.sequence, k.code, bad, major, k.minor);
     }
-    // A kind the server does not know is a BadValue naming it.
+    // An operation, a kind or an ordering the server does not know is a
+    // BadValue naming it; rectangles out of the order declared, a BadMatch.
+    struct Value {
+        const char *field;
+        uint8_t op, kind, ordering;
+        uint32_t bad_value;
+    };
+    const Value values[] = {
+        {"operation", 5, bounding, unsorted, 5},
+        {"kind", op_set, 7, unsorted, 7},
+        {"ordering", op_set, bounding, 4, 4},
+    };
+    for (const Value &v : values) {
+        SCOPED_TRACE(v.field);
+        expect_checked_error(
+            wyr_shape_rectangles_checked(c, v.op, v.kind, v.ordering, window, 0, 0, 1, &one).sequence,
+            wyr_x11::bad_value, v.bad_value, major, 1);
+    }
     expect_checked_error(wyr_shape_offset_checked(c, 7, window, 0, 0).sequence, wyr_x11::bad_value, 7, major, 4);
+    const wyr_rectangle_t upside_down[] = {{0, 10, 1, 1}, {0, 0, 1, 1}};
+    wyr_error_record_t *order_error = nullptr;
+    wyr_wait_for_reply(c, wyr_shape_rectangles_checked(c, op_set, bounding, yx_banded, window, 0, 0, 2, upside_down).sequence,
+                       &order_error);
+    Owned<wyr_error_record_t> owned_order_error(order_error);
+    ASSERT_NE(order_error, nullptr);
+    EXPECT_EQ(order_error->error_code, wyr_x11::bad_match);
+    EXPECT_EQ(order_error->major_opcode, major);
+    EXPECT_EQ(order_error->minor_opcode, 1);
 
     // Requests with replies report through _reply ...
     wyr_error_record_t *error = nullptr;

@@ -200,6 +200,15 @@ TEST_F(TestScenario, BadIdentifiersAndValuesComeBackAsTheirErrors) {
     expect_checked_error(wyr_test_fake_input_checked(c, key_press, 1, current_time, 0, 0, 0, 0).sequence,
                          wyr_x11::bad_value, 1, major, 2);
     expect_checked_error(wyr_test_grab_control_checked(c, 2).sequence, wyr_x11::bad_value, 2, major, 3);
+    // An input-extension event names its device in the request's last byte:
+    // a device that does not exist is the input extension's BadDevice.
+    wyr_x11::extension_info xi = wyr_x11_query_extension(c, "XInputExtension");
+    if (xi.present) {
+        const uint8_t device_key_press = xi.first_event + 1;
+        expect_checked_error(
+            wyr_test_fake_input_checked(c, device_key_press, 38, current_time, 0, 0, 0, 100).sequence,
+            xi.first_error + 0, 100, major, 2);
+    }
 
     // CompareCursor reports through _reply ...
     wyr_error_record_t *error = nullptr;
