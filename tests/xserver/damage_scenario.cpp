@@ -13,7 +13,6 @@ using wyrxs::Owned;
 
 // Report levels of Create.
 constexpr uint8_t raw_rectangles = 0, delta_rectangles = 1, bounding_box = 2, non_empty = 3;
-constexpr uint8_t more = 0x80; // the level byte of a DamageNotify with more to follow
 
 using Rectangles = std::vector<wyr_rectangle_t>;
 
