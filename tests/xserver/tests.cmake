@@ -39,11 +39,11 @@ file(WRITE ${wyr_x11_exports_map} [[{
 target_link_options(wyr-x11-core PRIVATE -Wl,--version-script=${wyr_x11_exports_map})
 set_property(TARGET wyr-x11-core APPEND PROPERTY LINK_DEPENDS ${wyr_x11_exports_map})
 
-# wyr_add_server_test(<label> SOURCES <sources> [LIBRARY <target>]): the
+# wyr_add_server_test(<label> SOURCES <sources> [LIBRARY <targets>]): the
 # executable xserver_<label>, bound to the real-socket core, with the Xvfb
 # fixture; its tests are xserver.<label>.*.
 function(wyr_add_server_test label)
-  cmake_parse_arguments(arg "" "LIBRARY" "SOURCES" ${ARGN})
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBRARY" ${ARGN})
   set(name xserver_${label})
   add_executable(${name} ${arg_SOURCES} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/xvfb.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
@@ -59,7 +59,11 @@ wyr_add_server_test(x11_core SOURCES ${CMAKE_CURRENT_LIST_DIR}/x11_core/x11_core
 
 # One scenario per extension: tests/xserver/<prefix>_scenario.cpp, for the
 # library built from src/<prefix>/<prefix>.toml.  A scenario whose library is
-# not built is reported as skipped.
+# not built is reported as skipped.  wyr_scenario_uses_<prefix> names the
+# further libraries a scenario links (the regions that Composite and DAMAGE
+# take are made and read through XFIXES).
+set(wyr_scenario_uses_composite xfixes)
+set(wyr_scenario_uses_damage xfixes)
 file(GLOB wyr_scenarios CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_scenario.cpp)
 foreach(scenario IN LISTS wyr_scenarios)
   get_filename_component(prefix ${scenario} NAME_WE)
@@ -75,7 +79,11 @@ foreach(scenario IN LISTS wyr_scenarios)
   file(STRINGS ${PROJECT_SOURCE_DIR}/src/${prefix}/${prefix}.toml deliverable_line
        REGEX "^deliverable *= *\"wyr-[a-z0-9]+-[0-9]+\"")
   string(REGEX MATCH "\"wyr-([a-z0-9]+)-" unused "${deliverable_line}")
-  wyr_add_server_test(${prefix} SOURCES ${scenario} LIBRARY wyr::${CMAKE_MATCH_1})
+  set(libraries wyr::${CMAKE_MATCH_1})
+  foreach(used IN LISTS wyr_scenario_uses_${prefix})
+    list(APPEND libraries wyr::${used})
+  endforeach()
+  wyr_add_server_test(${prefix} SOURCES ${scenario} LIBRARY ${libraries})
 endforeach()
 
 # Present names regions and fences, made through the XFIXES and SYNC libraries.

@@ -1,0 +1,262 @@
+// Composite against Xvfb, through the library's exported functions; the
+// border-clip region is read back through the XFIXES library.
+#include "xserver_fixture.h"
+
+#include <wyr/composite.h>
+#include <wyr/xfixes.h>
+
+namespace {
+
+using wyrxs::at;
+using wyrxs::Body;
+using wyrxs::Owned;
+
+// Update modes of the redirection requests.
+constexpr uint8_t automatic = 0, manual = 1;
+
+struct Geometry {
+    uint8_t depth;
+    uint32_t root;
+    int16_t x, y;
+    uint16_t width, height;
+};
+
+class CompositeScenario : public wyrxs::ServerTest {
+protected:
+    void SetUp() override {
+        UseExtension(&wyr_composite_id);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        info = extension(&wyr_composite_id);
+        // FetchRegion is XFIXES 2: the server answers it once the client said so.
+        Owned<wyr_xfixes_query_version_reply_t> xfixes(
+            wyr_xfixes_query_version_reply(c, wyr_xfixes_query_version(c, 6, 0), nullptr));
+        ASSERT_TRUE(xfixes);
+    }
+
+    // Core GetGeometry.
+    Geometry geometry(uint32_t drawable) {
+        Owned<uint8_t> reply(static_cast<uint8_t *>(round_trip(14, 0, Body().u32(drawable))));
+        if (!reply)
+            return {};
+        return {reply.get()[1], at<uint32_t>(reply.get(), 8), at<int16_t>(reply.get(), 12),
+                at<int16_t>(reply.get(), 14), at<uint16_t>(reply.get(), 16), at<uint16_t>(reply.get(), 18)};
+    }
+
+    std::vector<wyr_rectangle_t> fetch(wyr_xfixes_region_t region) {
+        Owned<wyr_xfixes_fetch_region_reply_t> reply(
+            wyr_xfixes_fetch_region_reply(c, wyr_xfixes_fetch_region(c, region), nullptr));
+        EXPECT_TRUE(reply);
+        if (!reply)
+            return {};
+        const wyr_rectangle_t *rectangles = wyr_xfixes_fetch_region_rectangles(reply.get());
+        return {rectangles, rectangles + wyr_xfixes_fetch_region_rectangles_length(reply.get())};
+    }
+
+    uint32_t mapped_window(uint32_t parent, int16_t x, int16_t y, uint16_t width, uint16_t height) {
+        uint32_t window = create_window(parent, x, y, width, height);
+        map_window(window);
+        return window;
+    }
+
+    // A failure that carries no resource: the code and the opcodes.
+    void expect_failure(uint32_t sequence, uint8_t code, uint16_t minor) {
+        wyr_error_record_t *error = nullptr;
+        EXPECT_EQ(wyr_wait_for_reply(c, sequence, &error), nullptr);
+        Owned<wyr_error_record_t> owned(error);
+        ASSERT_NE(error, nullptr) << "expected error " << int(code) << ", got none";
+        EXPECT_EQ(error->error_code, code);
+        EXPECT_EQ(error->major_opcode, info.major_opcode);
+        EXPECT_EQ(error->minor_opcode, minor);
+    }
+
+    wyr_x11::extension_info info{};
+};
+
+TEST_F(CompositeScenario, QueryVersionReportsZeroFour) {
+    Owned<wyr_composite_query_version_reply_t> reply(
+        wyr_composite_query_version_reply(c, wyr_composite_query_version(c, 0, 4), nullptr));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->response_type, 1);
+    EXPECT_EQ(reply->major_version, 0u);
+    EXPECT_EQ(reply->minor_version, 4u);
+    // The server lowers only the major version to the client's; with
+    // major 0 it reports its own minor version.
+    reply.reset(wyr_composite_query_version_reply(c, wyr_composite_query_version_unchecked(c, 0, 2), nullptr));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->major_version, 0u);
+    EXPECT_EQ(reply->minor_version, 4u);
+}
+
+TEST_F(CompositeScenario, ARedirectedWindowHasAPixmapOfItsSize) {
+    uint32_t window = mapped_window(root(), 10, 20, 70, 50);
+    // Not redirected: there is no pixmap to name.
+    expect_failure(wyr_composite_name_window_pixmap_checked(c, window, new_id()).sequence, wyr_x11::bad_match,
+                   6);
+
+    expect_no_error(wyr_composite_redirect_window_checked(c, window, manual).sequence);
+    uint32_t pixmap = new_id();
+    expect_no_error(wyr_composite_name_window_pixmap_checked(c, window, pixmap).sequence);
+    Geometry g = geometry(pixmap);
+    EXPECT_EQ(g.depth, screen().root_depth);
+    EXPECT_EQ(g.root, root());
+    EXPECT_EQ(g.x, 0);
+    EXPECT_EQ(g.y, 0);
+    EXPECT_EQ(g.width, 70);
+    EXPECT_EQ(g.height, 50);
+
+    // Only one client may redirect a window manually; another may still
+    // redirect it automatically.
+    std::string why;
+    wyr_connection_t *other = wyr_x11_connect(display().c_str(), &why);
+    ASSERT_NE(other, nullptr) << why;
+    wyr_error_record_t *error = nullptr;
+    wyr_wait_for_reply(other, wyr_composite_redirect_window_checked(other, window, manual).sequence, &error);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->error_code, wyr_x11::bad_access);
+    EXPECT_EQ(error->minor_opcode, 1);
+    std::free(error);
+    error = nullptr;
+    wyr_wait_for_reply(other, wyr_composite_redirect_window_checked(other, window, automatic).sequence, &error);
+    EXPECT_EQ(error, nullptr);
+    std::free(error);
+    EXPECT_TRUE(wyr_x11_sync_errors(other).empty());
+    wyr_x11_disconnect(other);
+
+    // Unredirecting takes the update mode it was redirected with.
+    expect_failure(wyr_composite_unredirect_window_checked(c, window, automatic).sequence, wyr_x11::bad_value,
+                   3);
+    expect_no_error(wyr_composite_unredirect_window_checked(c, window, manual).sequence);
+    expect_failure(wyr_composite_name_window_pixmap_checked(c, window, new_id()).sequence, wyr_x11::bad_match,
+                   6);
+    // The named pixmap outlives the redirection.
+    EXPECT_EQ(geometry(pixmap).width, 70);
+    free_pixmap(pixmap);
+
+    // The plain forms.
+    wyr_composite_redirect_window(c, window, automatic);
+    pixmap = new_id();
+    wyr_composite_name_window_pixmap(c, window, pixmap);
+    EXPECT_EQ(geometry(pixmap).height, 50);
+    free_pixmap(pixmap);
+    wyr_composite_unredirect_window(c, window, automatic);
+    expect_failure(wyr_composite_name_window_pixmap_checked(c, window, new_id()).sequence, wyr_x11::bad_match,
+                   6);
+    destroy_window(window);
+}
+
+TEST_F(CompositeScenario, RedirectedSubwindowsHavePixmaps) {
+    uint32_t parent = mapped_window(root(), 0, 0, 100, 100);
+    uint32_t child = mapped_window(parent, 5, 5, 30, 40);
+    expect_no_error(wyr_composite_redirect_subwindows_checked(c, parent, automatic).sequence);
+    uint32_t pixmap = new_id();
+    expect_no_error(wyr_composite_name_window_pixmap_checked(c, child, pixmap).sequence);
+    Geometry g = geometry(pixmap);
+    EXPECT_EQ(g.width, 30);
+    EXPECT_EQ(g.height, 40);
+    free_pixmap(pixmap);
+    // The parent itself is not redirected.
+    expect_failure(wyr_composite_name_window_pixmap_checked(c, parent, new_id()).sequence, wyr_x11::bad_match,
+                   6);
+    expect_failure(wyr_composite_unredirect_subwindows_checked(c, parent, manual).sequence, wyr_x11::bad_value,
+                   4);
+    expect_no_error(wyr_composite_unredirect_subwindows_checked(c, parent, automatic).sequence);
+    expect_failure(wyr_composite_name_window_pixmap_checked(c, child, new_id()).sequence, wyr_x11::bad_match, 6);
+
+    wyr_composite_redirect_subwindows(c, parent, manual);
+    pixmap = new_id();
+    expect_no_error(wyr_composite_name_window_pixmap_checked(c, child, pixmap).sequence);
+    free_pixmap(pixmap);
+    wyr_composite_unredirect_subwindows(c, parent, manual);
+    expect_failure(wyr_composite_name_window_pixmap_checked(c, child, new_id()).sequence, wyr_x11::bad_match, 6);
+    destroy_window(parent);
+}
+
+TEST_F(CompositeScenario, TheBorderClipLeavesOutWhatASiblingCovers) {
+    uint32_t below = mapped_window(root(), 10, 20, 50, 60);
+    wyr_xfixes_region_t region = new_id();
+    expect_no_error(wyr_composite_create_region_from_border_clip_checked(c, region, below).sequence);
+    // In the window's own coordinates.
+    EXPECT_EQ(fetch(region), (std::vector<wyr_rectangle_t>{{0, 0, 50, 60}}));
+    wyr_xfixes_destroy_region(c, region);
+
+    // A sibling on top covers all but the left 20 pixels.
+    uint32_t above = mapped_window(root(), 30, 20, 50, 60);
+    wyr_composite_create_region_from_border_clip(c, region, below);
+    EXPECT_EQ(fetch(region), (std::vector<wyr_rectangle_t>{{0, 0, 20, 60}}));
+    wyr_xfixes_destroy_region(c, region);
+    destroy_window(above);
+    destroy_window(below);
+}
+
+TEST_F(CompositeScenario, TheOverlayWindowCoversTheScreen) {
+    Owned<wyr_composite_get_overlay_window_reply_t> reply(
+        wyr_composite_get_overlay_window_reply(c, wyr_composite_get_overlay_window(c, root()), nullptr));
+    ASSERT_TRUE(reply);
+    uint32_t overlay = reply->overlay_win;
+    EXPECT_NE(overlay, 0u);
+    EXPECT_NE(overlay, root());
+    Geometry g = geometry(overlay);
+    EXPECT_EQ(g.x, 0);
+    EXPECT_EQ(g.y, 0);
+    EXPECT_EQ(g.width, screen().width);
+    EXPECT_EQ(g.height, screen().height);
+    // QueryTree: its parent is the root.
+    Owned<uint8_t> tree(static_cast<uint8_t *>(round_trip(15, 0, Body().u32(overlay))));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(at<uint32_t>(tree.get(), 12), root());
+
+    // Asked again, the same window.
+    reply.reset(
+        wyr_composite_get_overlay_window_reply(c, wyr_composite_get_overlay_window_unchecked(c, root()), nullptr));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->overlay_win, overlay);
+    // Released once for each time it was got; then it is gone.
+    expect_no_error(wyr_composite_release_overlay_window_checked(c, root()).sequence);
+    wyr_composite_release_overlay_window(c, root());
+    wyr_error_record_t *error = nullptr;
+    uint32_t sequence = wyr_x11_send_raw(c, 14, 0, Body().u32(overlay).bytes, true);
+    EXPECT_EQ(wyr_wait_for_reply(c, sequence, &error), nullptr);
+    Owned<wyr_error_record_t> owned(error);
+    expect_error(error, wyr_x11::bad_drawable, overlay, 14, 0);
+}
+
+// Every request with an identifier the server does not know: the error must
+// name that identifier and the request's opcodes.
+TEST_F(CompositeScenario, BadIdentifiersComeBackAsTheirErrors) {
+    const uint32_t bad = new_id(); // never created
+    const uint8_t major = info.major_opcode;
+    struct Case {
+        const char *request;
+        uint32_t sequence;
+        uint16_t minor;
+    };
+    const Case cases[] = {
+        {"RedirectWindow", wyr_composite_redirect_window_checked(c, bad, automatic).sequence, 1},
+        {"RedirectSubwindows", wyr_composite_redirect_subwindows_checked(c, bad, automatic).sequence, 2},
+        {"UnredirectWindow", wyr_composite_unredirect_window_checked(c, bad, automatic).sequence, 3},
+        {"UnredirectSubwindows", wyr_composite_unredirect_subwindows_checked(c, bad, automatic).sequence, 4},
+        {"CreateRegionFromBorderClip", wyr_composite_create_region_from_border_clip_checked(c, new_id(), bad).sequence,
+         5},
+        {"NameWindowPixmap", wyr_composite_name_window_pixmap_checked(c, bad, new_id()).sequence, 6},
+        {"ReleaseOverlayWindow", wyr_composite_release_overlay_window_checked(c, bad).sequence, 8},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.request);
+        expect_checked_error(k.sequence, wyr_x11::bad_window, bad, major, k.minor);
+    }
+    // The request with a reply reports through _reply ...
+    wyr_error_record_t *error = nullptr;
+    EXPECT_EQ(wyr_composite_get_overlay_window_reply(c, wyr_composite_get_overlay_window(c, bad), &error), nullptr);
+    Owned<wyr_error_record_t> overlay_error(error);
+    expect_error(error, wyr_x11::bad_window, bad, major, 7);
+    // ... and the unchecked forms leave their errors to the connection.
+    wyr_composite_get_overlay_window_reply(c, wyr_composite_get_overlay_window_unchecked(c, bad), nullptr);
+    wyr_composite_redirect_window(c, bad, manual);
+    auto errors = take_errors();
+    ASSERT_EQ(errors.size(), 2u);
+    expect_error(errors[0].get(), wyr_x11::bad_window, bad, major, 7);
+    expect_error(errors[1].get(), wyr_x11::bad_window, bad, major, 1);
+}
+
+} // namespace
