@@ -61,9 +61,11 @@ wyr_add_server_test(x11_core SOURCES ${CMAKE_CURRENT_LIST_DIR}/x11_core/x11_core
 # library built from src/<prefix>/<prefix>.toml.  A scenario whose library is
 # not built is reported as skipped.  wyr_scenario_uses_<prefix> names the
 # further libraries a scenario links (the regions that Composite and DAMAGE
-# take are made and read through XFIXES).
+# take are made and read through XFIXES; Present names regions and fences,
+# made through XFIXES and SYNC).
 set(wyr_scenario_uses_composite xfixes)
 set(wyr_scenario_uses_damage xfixes)
+set(wyr_scenario_uses_present xfixes sync)
 file(GLOB wyr_scenarios CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_scenario.cpp)
 foreach(scenario IN LISTS wyr_scenarios)
   get_filename_component(prefix ${scenario} NAME_WE)
@@ -85,8 +87,3 @@ foreach(scenario IN LISTS wyr_scenarios)
   endforeach()
   wyr_add_server_test(${prefix} SOURCES ${scenario} LIBRARY ${libraries})
 endforeach()
-
-# Present names regions and fences, made through the XFIXES and SYNC libraries.
-if(TARGET xserver_present AND xfixes IN_LIST WYR_LIBRARIES AND sync IN_LIST WYR_LIBRARIES)
-  target_link_libraries(xserver_present PRIVATE wyr::xfixes wyr::sync)
-endif()
