@@ -395,7 +395,7 @@ TEST_F(RecordScenario, AnEnabledContextRecordsTheChosenProtocol) {
 // made is recorded from its start; its errors are recorded; freeing the
 // enabled context ends the series.  Errors are recorded here, in a context
 // without delivered events: when a client's ranges select both, the server
-// (Xorg 21) tests every event against the error set, by the event's second
+// (Xorg 21.1) tests every event against the error set, by the event's second
 // byte, and records no event by its type.
 TEST_F(RecordScenario, FutureClientsAreRecordedFromTheirStart) {
     wyr_connection_t *data = connect_another();

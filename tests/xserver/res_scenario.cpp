@@ -199,7 +199,7 @@ TEST_F(ResScenario, QueryClientIdsFindsOurProcess) {
 // with a tile refers to the tile's pixmap; every resource of our client is
 // measured.
 //
-// Left out, for what the server (Xorg 21) does with them: a specification
+// Left out, for what the server (Xorg 21.1) does with them: a specification
 // with a resource and a client other than 0 finds nothing (the server
 // compares the resource's client number with the client's identifier), and
 // a specification with a type finds nothing (the server compares the type's
