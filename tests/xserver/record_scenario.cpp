@@ -485,11 +485,13 @@ TEST_F(RecordScenario, BadIdentifiersComeBackAsTheirErrors) {
     expect_error(errors[1], bad_context(), bad, major, 5);
     // Unchecked: the errors go to the connection.
     wyr_record_get_context_reply(c, wyr_record_get_context_unchecked(c, bad), nullptr);
+    wyr_record_disable_context(c, bad);
     wyr_record_free_context(c, bad);
     auto left = take_errors();
-    ASSERT_EQ(left.size(), 2u);
+    ASSERT_EQ(left.size(), 3u);
     expect_error(left[0].get(), bad_context(), bad, major, 4);
-    expect_error(left[1].get(), bad_context(), bad, major, 7);
+    expect_error(left[1].get(), bad_context(), bad, major, 6);
+    expect_error(left[2].get(), bad_context(), bad, major, 7);
 }
 
 } // namespace
