@@ -44,6 +44,7 @@ struct wyr_connection_t {
     std::set<uint32_t> reply_requests;   // sent, has a reply, not all of it read
     std::set<uint32_t> checked;          // sent with WYR_SEND_CHECKED
     std::set<uint32_t> reply_fds;        // sent with WYR_SEND_REPLY_FDS
+    std::set<uint32_t> series;           // answered by a series of replies, not over yet
     std::map<uint32_t, std::deque<void *>> replies;
     std::map<uint32_t, wyr_error_record_t *> checked_errors;
     std::deque<wyr_error_record_t *> other_errors;
@@ -173,6 +174,11 @@ bool read_exactly(wyr_connection_t *c, std::vector<uint8_t> &out, size_t size) {
 uint32_t widen(wyr_connection_t *c, uint16_t wire) {
     uint32_t full = c->last_read + static_cast<uint16_t>(wire - static_cast<uint16_t>(c->last_read));
     c->last_read = full;
+    // A response to a later request: every series of replies before it is over.
+    while (!c->series.empty() && *c->series.begin() < full) {
+        c->reply_requests.erase(*c->series.begin());
+        c->series.erase(c->series.begin());
+    }
     return full;
 }
 
@@ -192,6 +198,7 @@ bool read_response(wyr_connection_t *c) {
         error->major_opcode = head[10];
         error->full_sequence = widen(c, error->sequence);
         c->reply_requests.erase(error->full_sequence);
+        c->series.erase(error->full_sequence);
         if (c->checked.count(error->full_sequence) && !c->checked_errors.count(error->full_sequence))
             c->checked_errors[error->full_sequence] = error;
         else
@@ -225,9 +232,10 @@ bool read_response(wyr_connection_t *c) {
             std::memcpy(reply + size + i * sizeof(int), &fd, sizeof fd);
         }
         c->replies[sequence].push_back(reply);
-        // One reply per request, except for the few core requests that send
-        // a series; those are not used here, so the request is done.
-        c->reply_requests.erase(sequence);
+        // One reply per request, unless the request was marked as answered
+        // by a series (wyr_x11_reply_series).
+        if (!c->series.count(sequence))
+            c->reply_requests.erase(sequence);
         return true;
     }
     // An event; a generic event (35) carries a length word like a reply.
@@ -587,6 +595,16 @@ uint32_t wyr_x11_send_raw(wyr_connection_t *c, uint8_t major, uint8_t data,
     if (!frame(c, request, major, data))
         return 0;
     return send_bytes(c, request, has_reply, flags, nullptr, 0);
+}
+
+void wyr_x11_reply_series(wyr_connection_t *c, uint32_t sequence) {
+    if (c->reply_requests.count(sequence))
+        c->series.insert(sequence);
+}
+
+void wyr_x11_end_reply_series(wyr_connection_t *c, uint32_t sequence) {
+    if (c->series.erase(sequence))
+        c->reply_requests.erase(sequence);
 }
 
 void wyr_x11_sync(wyr_connection_t *c) {

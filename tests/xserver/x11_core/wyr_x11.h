@@ -130,6 +130,19 @@ WYR_X11_EXPORT uint32_t wyr_x11_send_raw(wyr_connection_t *c, uint8_t major, uin
                                         const std::vector<uint8_t> &body, bool has_reply,
                                         int flags = WYR_SEND_CHECKED);
 
+// Marks a request whose answer is a series of replies under its one sequence
+// number (core ListFontsWithInfo, RECORD EnableContext), to be called right
+// after sending it.  Every reply of the series is kept, and each
+// wyr_wait_for_reply on its number hands out the oldest one kept, reading
+// from the server until one comes when none is kept.  The series ends with
+// wyr_x11_end_reply_series, an error for the request, or a response to a
+// later request; after that a wait hands out what is still kept and then
+// returns null without reading.
+WYR_X11_EXPORT void wyr_x11_reply_series(wyr_connection_t *c, uint32_t sequence);
+// Ends the series of replies of a request marked by wyr_x11_reply_series
+// (the caller has seen its last reply); replies still kept stay available.
+WYR_X11_EXPORT void wyr_x11_end_reply_series(wyr_connection_t *c, uint32_t sequence);
+
 // A core GetInputFocus round trip: afterwards every response to the requests
 // sent so far has been read.
 WYR_X11_EXPORT void wyr_x11_sync(wyr_connection_t *c);

@@ -138,6 +138,55 @@ TEST_F(X11Core, ARequestThroughTheCoreOperationsGetsItsHeaderAndPads) {
     EXPECT_EQ(at<uint16_t>(head, 2), 3);
 }
 
+// ListFontsWithInfo answers with a series of replies under one sequence
+// number: one per font found, then a last one whose name length (byte 1) is
+// 0.  Marked as a series, every reply is handed out in turn; requests after
+// it are answered as usual.
+TEST_F(X11Core, ASeriesOfRepliesIsHandedOutInTurn) {
+    const std::string pattern = "*";
+    Body body;
+    body.u16(2 /* max names */).u16(static_cast<uint16_t>(pattern.size())).str(pattern);
+    uint32_t sequence = wyr_x11_send_raw(c, 50, 0, body.bytes, true);
+    wyr_x11_reply_series(c, sequence);
+    std::vector<Owned<uint8_t>> replies;
+    for (;;) {
+        wyr_error_record_t *error = nullptr;
+        Owned<uint8_t> reply(static_cast<uint8_t *>(wyr_wait_for_reply(c, sequence, &error)));
+        Owned<wyr_error_record_t> owned(error);
+        ASSERT_EQ(error, nullptr);
+        ASSERT_TRUE(reply) << "the series ended before its last reply";
+        ASSERT_EQ(reply.get()[0], 1);
+        EXPECT_EQ(at<uint16_t>(reply.get(), 2), static_cast<uint16_t>(sequence));
+        bool last = reply.get()[1] == 0;
+        replies.push_back(std::move(reply));
+        if (last)
+            break;
+    }
+    // Xvfb has at least the built-in "fixed" and "cursor" fonts; the series
+    // holds at most the 2 asked for, and its end.
+    EXPECT_EQ(replies.size(), 3u);
+    EXPECT_EQ(at<uint32_t>(replies.back().get(), 4), 7u); // the last reply's length
+    wyr_x11_end_reply_series(c, sequence);
+    EXPECT_EQ(wyr_wait_for_reply(c, sequence, nullptr), nullptr);
+    EXPECT_EQ(intern_atom("PRIMARY"), 1u);
+
+    // A series ended by a response to a later request: what is kept is still
+    // handed out, then the wait returns null without reading.
+    body = Body();
+    body.u16(1).u16(static_cast<uint16_t>(pattern.size())).str(pattern);
+    sequence = wyr_x11_send_raw(c, 50, 0, body.bytes, true);
+    wyr_x11_reply_series(c, sequence);
+    EXPECT_EQ(intern_atom("SECONDARY"), 2u);
+    Owned<uint8_t> first(static_cast<uint8_t *>(wyr_wait_for_reply(c, sequence, nullptr)));
+    Owned<uint8_t> end(static_cast<uint8_t *>(wyr_wait_for_reply(c, sequence, nullptr)));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(end);
+    EXPECT_NE(first.get()[1], 0);
+    EXPECT_EQ(end.get()[1], 0);
+    EXPECT_EQ(wyr_wait_for_reply(c, sequence, nullptr), nullptr);
+    EXPECT_EQ(wyr_x11_failure(c), "");
+}
+
 // Descriptors both ways with raw MIT-SHM requests: a segment that the server
 // creates (its descriptor comes with the CreateSegment reply) and a segment
 // that the client attaches by descriptor (AttachFd); the server writes a
