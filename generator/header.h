@@ -8,10 +8,10 @@
 // Every record and function carries a one-line doc of its own; the rules
 // that hold for all of them are said once, at the top of the header.
 //
-// The emitters know nothing of this layout: they hand each declaration to
-// the Header with the tag of its group and its one-line doc, and the
-// Header places it.  Functions of a group are ordered by their Place, and
-// within one Place in the order they were handed in.
+// The emitters (emit*.cpp) know nothing of this layout: they hand each
+// declaration to the Header with the tag of its group and its one-line
+// doc, and the Header places it.  Functions of a group are ordered by
+// their Place, and within one Place in the order they were handed in.
 #pragma once
 
 #include "model.h"

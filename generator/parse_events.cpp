@@ -1,0 +1,46 @@
+// wyr-gen: event records, and the field that counts a whole record.
+#include "parser.h"
+
+namespace wyrgen::parse_detail {
+
+// An event record: its fields from byte 0, its fixed size, and lists
+// counted from the field that counts the whole record.
+void Parser::parse_event(const toml::table &t) {
+    only_keys(t, {"name", "c_name", "size", "counted_by", "fields", "lists", "doc"});
+    Event ev;
+    ev.where = where_of(file_, t);
+    ev.name = string_at(t, "name");
+    ev.c_name = optional_string(t, "c_name").value_or(snake_case(ev.name));
+    ev.doc = doc_of(t);
+    check_identifier(ev.c_name, ev.where, "event name");
+    for (const Event &other : ext_.events) {
+        if (other.c_name == ev.c_name) {
+            fail(ev.where, "event '" + ev.name + "' is described twice");
+        }
+    }
+    ev.layout.where = ev.where;
+    int pads = 0;
+    parse_fields(t, ev.layout, 0, pads);
+    if (ev.layout.fields.empty()) {
+        fail(ev.where, "event '" + ev.name + "' has no fields");
+    }
+    const Field &last = ev.layout.fields.back();
+    check_size(t, ev.layout, last.offset + last.bytes());
+    parse_lists(t, ev.layout, true);
+    if (auto counted_by = optional_string(t, "counted_by")) {
+        ev.counted_by = find_field(ev.layout, *counted_by);
+        if (ev.counted_by == nullptr || ev.counted_by->type->size != 4 ||
+            !ev.counted_by->type->is_plain()) {
+            fail(where_of(file_, *t.get("counted_by")),
+                 "counted_by names no 32-bit field of the event: '" + *counted_by + "'");
+        }
+    }
+    for (const List &l : ev.layout.lists) {
+        if (!l.count && ev.counted_by == nullptr) {
+            fail(l.where, "list '" + l.name + "' has no count and the event no counted_by");
+        }
+    }
+    ext_.events.push_back(std::move(ev));
+}
+
+} // namespace wyrgen::parse_detail

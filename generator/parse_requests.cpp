@@ -1,0 +1,116 @@
+// wyr-gen: requests: the fixed part after the request header, the reply
+// and its fixed part after the reply header, and a descriptor parameter.
+#include "parser.h"
+
+namespace wyrgen::parse_detail {
+
+void Parser::parse_request(const toml::table &t) {
+    only_keys(t, {"name", "c_name", "opcode", "size", "fields", "lists", "value_list",
+                  "reply", "descriptor", "doc"});
+    Request r;
+    r.where = where_of(file_, t);
+    r.name = string_at(t, "name");
+    r.c_name = optional_string(t, "c_name").value_or(snake_case(r.name));
+    r.doc = doc_of(t);
+    check_identifier(r.c_name, r.where, "request name");
+    for (const Request &other : ext_.requests) {
+        if (other.c_name == r.c_name) {
+            fail(r.where, "request '" + r.name + "' is described twice");
+        }
+    }
+    r.opcode = number_at(t, "opcode");
+    if (r.opcode > 255) {
+        fail(where_of(file_, *t.get("opcode")), "a minor opcode is 8 bits");
+    }
+    r.layout.where = r.where;
+    uint32_t offset = 0;
+    header_field(r.layout, "major_opcode", "u8", offset);
+    header_field(r.layout, "minor_opcode", "u8", offset);
+    header_field(r.layout, "length", "u16", offset);
+    int pads = 0;
+    parse_fields(t, r.layout, 4, pads);
+    const Field &last = r.layout.fields.back();
+    check_size(t, r.layout, last.offset + last.bytes());
+    parse_lists(t, r.layout, true);
+
+    if (const toml::node *node = t.get("value_list")) {
+        r.value_list = parse_value_list(table_of(*node), r.layout);
+    }
+
+    if (const toml::node *node = t.get("reply")) {
+        const toml::table &rt = table_of(*node);
+        only_keys(rt, {"size", "byte1", "fields", "lists", "carries_fds", "long_fixed_part",
+                       "doc"});
+        Reply reply;
+        reply.layout.where = where_of(file_, rt);
+        reply.doc = doc_of(rt);
+        reply.carries_fds = flag_at(rt, "carries_fds");
+        uint32_t roffset = 0;
+        int rpads = 0;
+        header_field(reply.layout, "response_type", "u8", roffset);
+        if (const toml::node *b1 = rt.get("byte1")) {
+            Field f = field_of(table_of(*b1), rpads);
+            if (f.bytes() != 1) {
+                fail(f.where, "byte 1 holds a one-byte field or pad");
+            }
+            add_field(reply.layout, f, roffset);
+        } else {
+            Field f;
+            f.where = reply.layout.where;
+            f.pad = 1;
+            f.name = "pad" + std::to_string(rpads++);
+            add_field(reply.layout, f, roffset);
+        }
+        header_field(reply.layout, "sequence", "u16", roffset);
+        header_field(reply.layout, "length", "u32", roffset);
+        parse_fields(rt, reply.layout, 8, rpads);
+        const Field &rl = reply.layout.fields.back();
+        check_size(rt, reply.layout, rl.offset + rl.bytes());
+        if (reply.layout.size < 32 || reply.layout.size % 4 != 0) {
+            fail(where_of(file_, *rt.get("size")),
+                 "a reply's fixed part is at least 32 bytes and a multiple of 4");
+        }
+        parse_lists(rt, reply.layout, false);
+        reply.layout.long_fixed_part = flag_at(rt, "long_fixed_part");
+        if (reply.layout.long_fixed_part && reply.layout.size == 32) {
+            fail(where_of(file_, *rt.get("long_fixed_part")),
+                 "long_fixed_part needs a fixed part past 32 bytes");
+        }
+        if (!reply.layout.long_fixed_part && reply.layout.size > 32 &&
+            !reply.layout.lists.empty()) {
+            fail(where_of(file_, *rt.get("size")),
+                 "a reply whose fixed part runs past byte 32 and carries lists needs "
+                 "long_fixed_part = true: its length word counts from byte 32");
+        }
+        if (reply.layout.long_fixed_part) {
+            bound_by_length_word(reply.layout);
+        }
+        r.reply = std::move(reply);
+    }
+    if (const toml::node *node = t.get("descriptor")) {
+        r.descriptor = parse_descriptor(table_of(*node), r.layout);
+    }
+    ext_.requests.push_back(std::move(r));
+}
+
+// A file descriptor parameter that is no field: its name and the field
+// it follows among the parameters.
+Descriptor Parser::parse_descriptor(const toml::table &dt, const Layout &layout) {
+    only_keys(dt, {"name", "after"});
+    Descriptor d;
+    d.where = where_of(file_, dt);
+    d.name = string_at(dt, "name");
+    check_identifier(d.name, d.where, "descriptor name");
+    if (find_field(layout, d.name) != nullptr) {
+        fail(d.where, "descriptor '" + d.name + "' has the name of a field");
+    }
+    std::string after = string_at(dt, "after");
+    d.after = find_field(layout, after);
+    if (d.after == nullptr || d.after->offset < 4) {
+        fail(where_of(file_, *dt.get("after")),
+             "descriptor follows no field of the request: '" + after + "'");
+    }
+    return d;
+}
+
+} // namespace wyrgen::parse_detail

@@ -1,0 +1,82 @@
+// wyr-gen: the Parser that every parse*.cpp file adds its reader to.
+//
+// Private to the reader: one Parser class whose members are defined in the
+// file of what they read (see the top of parse.cpp).
+#pragma once
+
+#include "parse.h"
+
+#include <toml++/toml.h>
+
+#include <map>
+
+namespace wyrgen::parse_detail {
+
+Where where_of(const std::string &file, const toml::node &node);
+
+class Parser {
+public:
+    Parser(std::string file, Extension &ext);
+
+    void parse(const toml::table &root);
+
+    std::vector<std::unique_ptr<Type>> take_builtins() { return std::move(builtin_storage_); }
+
+private:
+    // parse.cpp: TOML values, names, types, docs and opcodes.
+    [[noreturn]] void fail(const Where &where, const std::string &message);
+    const toml::table &table_of(const toml::node &node);
+    const toml::table *table_at(const toml::table &t, const char *key, const Where &where);
+    const toml::array *array_at(const toml::table &t, const char *key);
+    std::string string_at(const toml::table &t, const char *key);
+    std::optional<std::string> optional_string(const toml::table &t, const char *key);
+    std::optional<uint32_t> optional_number(const toml::table &t, const char *key);
+    uint32_t number_at(const toml::table &t, const char *key);
+    bool flag_at(const toml::table &t, const char *key);
+    void only_keys(const toml::table &t, std::initializer_list<const char *> keys);
+    void check_identifier(const std::string &name, const Where &where, const char *what);
+    const Type *resolve(const std::string &name, const Where &where);
+    static std::string snake_case(const std::string &camel);
+    std::string doc_of(const toml::table &t);
+    void require_docs();
+    void check_opcodes();
+
+    // parse_fields.cpp: fields and pads laid out at their offsets.
+    Field field_of(const toml::table &entry, int &pad_number);
+    void parse_fields(const toml::table &t, Layout &layout, uint32_t offset, int &pad_number);
+    void add_field(Layout &layout, Field f, uint32_t &offset);
+    const Field *find_field(const Layout &layout, const std::string &name);
+    void header_field(Layout &layout, const char *name, const char *type, uint32_t &offset);
+    void check_size(const toml::table &t, Layout &layout, uint32_t computed);
+
+    // parse_lists.cpp: lists and their counts.
+    Count parse_count(const std::string &text, const Layout &layout, const Where &where);
+    void parse_lists(const toml::table &t, Layout &layout, bool request);
+    void computed_pad(const toml::table &entry, const toml::node &pad, const Layout &layout,
+                      bool request, List &list);
+    void list_length_beside(const toml::table &entry, const toml::node &beside,
+                            const Layout &layout, bool request, List &list);
+    void bound_by_length_word(Layout &layout);
+
+    // parse_types.cpp: wire types.
+    void parse_type(const toml::table &t);
+
+    // parse_requests.cpp: requests, their replies and descriptors.
+    void parse_request(const toml::table &t);
+    Descriptor parse_descriptor(const toml::table &dt, const Layout &layout);
+
+    // parse_value_lists.cpp: a request's value list.
+    ValueList parse_value_list(const toml::table &vt, const Layout &layout);
+
+    // parse_events.cpp: event records.
+    void parse_event(const toml::table &t);
+
+    std::string file_;
+    Where extension_where_;
+    Extension &ext_;
+    std::map<std::string, const Type *> local_types_;
+    std::map<std::string, const Type *> builtin_types_;
+    std::vector<std::unique_ptr<Type>> builtin_storage_;
+};
+
+} // namespace wyrgen::parse_detail
