@@ -3,7 +3,7 @@
 // from the caller's packed list or from an unpacked record.
 #include <wyr/screensaver.h>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,10 +43,7 @@ List numbered_record() {
     return v;
 }
 
-template <class T> Bytes bytes_of(const T &v) {
-    const auto *p = reinterpret_cast<const uint8_t *>(&v);
-    return Bytes(p, p + sizeof v);
-}
+using wyrtest::bytes_of;
 
 struct MaskCase {
     uint32_t mask;
@@ -72,14 +69,7 @@ const MaskCase kMasks[] = {
     {0xFFFFFFFF, 60, kAllFifteen},
 };
 
-// The packed list in a heap block of exactly its length, so that a read past
-// it is caught by AddressSanitizer.
-std::unique_ptr<uint8_t[]> exact_copy(const Bytes &b) {
-    std::unique_ptr<uint8_t[]> out(new uint8_t[b.size()]);
-    if (!b.empty())
-        std::memcpy(out.get(), b.data(), b.size());
-    return out;
-}
+using wyrtest::exact_copy; // a read past the packed list is caught by AddressSanitizer
 
 TEST(ScreensaverValueList, SerializeIntoTheCallersBuffer) {
     const List record = numbered_record();
@@ -169,13 +159,7 @@ TEST(ScreensaverValueList, RequestSizeofAndValueListOfALaidOutRequest) {
     }
 }
 
-// Fills the stack below the caller with a non-zero pattern, so that a byte
-// of the fixed part left unwritten shows in what is sent.
-[[gnu::noinline]] void dirty_stack() {
-    volatile uint8_t junk[4096];
-    for (volatile uint8_t &b : junk)
-        b = 0xA5;
-}
+using wyrtest::dirty_stack; // a byte of the fixed part left unwritten shows in what is sent
 
 constexpr uint8_t kMajor = 0x9F;
 
@@ -280,7 +264,7 @@ TEST_F(ScreensaverSetAttributes, AuxPacksTheRecordAndSendsIt) {
 TEST_F(ScreensaverSetAttributes, EveryFunctionHasItsOwnDescriptionOfEqualContent) {
     const List record = numbered_record();
     const uint8_t packed[4] = {1, 2, 3, 4};
-    const wyr_request_description_t *seen[4] = {
+    wyrtest::expect_own_descriptions_of_equal_content({
         sent([&] { wyr_screensaver_set_attributes(c, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, packed); }).description,
         sent([&] { wyr_screensaver_set_attributes_checked(c, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, packed); })
             .description,
@@ -288,17 +272,7 @@ TEST_F(ScreensaverSetAttributes, EveryFunctionHasItsOwnDescriptionOfEqualContent
             .description,
         sent([&] { wyr_screensaver_set_attributes_aux_checked(c, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, &record); })
             .description,
-    };
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_NE(seen[i], nullptr);
-        for (int j = i + 1; j < 4; ++j) {
-            EXPECT_NE(seen[i], seen[j]);
-            EXPECT_EQ(seen[i]->part_count, seen[j]->part_count);
-            EXPECT_EQ(seen[i]->extension, seen[j]->extension);
-            EXPECT_EQ(seen[i]->minor_opcode, seen[j]->minor_opcode);
-            EXPECT_EQ(seen[i]->no_reply, seen[j]->no_reply);
-        }
-    }
+    });
 }
 
 } // namespace

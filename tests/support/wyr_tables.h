@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -206,6 +208,24 @@ private:
     Requests requests_;
 };
 
+// The descriptions that the functions of one request passed (plain,
+// _checked, _aux ...): each function has its own, all of equal content.
+inline void
+expect_own_descriptions_of_equal_content(std::initializer_list<const wyr_request_description_t *> seen) {
+    const std::vector<const wyr_request_description_t *> d(seen);
+    for (size_t i = 0; i < d.size(); ++i) {
+        ASSERT_NE(d[i], nullptr);
+        for (size_t j = i + 1; j < d.size(); ++j) {
+            ASSERT_NE(d[j], nullptr);
+            EXPECT_NE(d[i], d[j]);
+            EXPECT_EQ(d[i]->part_count, d[j]->part_count);
+            EXPECT_EQ(d[i]->extension, d[j]->extension);
+            EXPECT_EQ(d[i]->minor_opcode, d[j]->minor_opcode);
+            EXPECT_EQ(d[i]->no_reply, d[j]->no_reply);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Reply functions.
 
@@ -325,6 +345,35 @@ template <class Iterator> void expect_at(const Iterator &it, const void *record,
     EXPECT_EQ(offset_of(it.data, record), want.offset);
     EXPECT_EQ(it.remaining, want.remaining);
     EXPECT_EQ(it.index, want.index);
+}
+
+// ---------------------------------------------------------------------------
+// Records and lists in memory.
+
+// A record whose bytes are 1, 2, ..., sizeof(T), for records up to 255 bytes.
+template <class T> T numbered_record() {
+    static_assert(sizeof(T) <= 255);
+    T record;
+    uint8_t b[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i)
+        b[i] = static_cast<uint8_t>(i + 1);
+    std::memcpy(&record, b, sizeof record);
+    return record;
+}
+
+// The bytes of a value as they lie in memory.
+template <class T> Bytes bytes_of(const T &v) {
+    const auto *p = reinterpret_cast<const uint8_t *>(&v);
+    return Bytes(p, p + sizeof v);
+}
+
+// The bytes in a heap block of exactly their length, so that a read past
+// them is caught by AddressSanitizer.
+inline std::unique_ptr<uint8_t[]> exact_copy(const Bytes &b) {
+    std::unique_ptr<uint8_t[]> out(new uint8_t[b.size()]);
+    if (!b.empty())
+        std::memcpy(out.get(), b.data(), b.size());
+    return out;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // from the caller's packed list or from an unpacked record.
 #include <wyr/sync.h>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -79,15 +79,9 @@ const MaskCase mask_cases[] = {
 };
 
 // The unpacked record used throughout: its 32 bytes are 1, 2, ..., 32.
-template <class List> List numbered_record() {
-    static_assert(sizeof(List) == 32);
-    List list;
-    uint8_t b[32];
-    for (int i = 0; i < 32; ++i)
-        b[i] = static_cast<uint8_t>(i + 1);
-    std::memcpy(&list, b, sizeof list);
-    return list;
-}
+using wyrtest::numbered_record;
+static_assert(sizeof(wyr_sync_create_alarm_value_list_t) == 32);
+static_assert(sizeof(wyr_sync_change_alarm_value_list_t) == 32);
 
 // The packed list of a mask case: the selected members' bytes of the numbered
 // record, one behind the other.
@@ -99,19 +93,8 @@ Bytes packed_bytes(const MaskCase &row) {
     return out;
 }
 
-// The packed list in a heap block of exactly its length, so that a read past
-// it is caught by AddressSanitizer.
-std::unique_ptr<uint8_t[]> exact_copy(const Bytes &b) {
-    std::unique_ptr<uint8_t[]> out(new uint8_t[b.size()]);
-    if (!b.empty())
-        std::memcpy(out.get(), b.data(), b.size());
-    return out;
-}
-
-template <class T> Bytes bytes_of(const T &v) {
-    const auto *p = reinterpret_cast<const uint8_t *>(&v);
-    return Bytes(p, p + sizeof v);
-}
+using wyrtest::bytes_of;
+using wyrtest::exact_copy; // a read past the packed list is caught by AddressSanitizer
 
 template <class T> class SyncValueList : public wyrtest::CoreTest {};
 using AlarmRequests = ::testing::Types<CreateAlarm, ChangeAlarm>;
@@ -269,22 +252,12 @@ TYPED_TEST(SyncValueList, EveryFunctionHasItsOwnDescriptionOfEqualContent) {
     using List = typename TypeParam::value_list_t;
     const List record = numbered_record<List>();
     const uint8_t packed[4] = {1, 2, 3, 4};
-    const wyr_request_description_t *seen[4] = {
+    wyrtest::expect_own_descriptions_of_equal_content({
         this->sent([&] { TypeParam::plain(this->c, 1, 1, packed); }).description,
         this->sent([&] { TypeParam::checked(this->c, 1, 1, packed); }).description,
         this->sent([&] { TypeParam::aux(this->c, 1, 1, &record); }).description,
         this->sent([&] { TypeParam::aux_checked(this->c, 1, 1, &record); }).description,
-    };
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_NE(seen[i], nullptr);
-        for (int j = i + 1; j < 4; ++j) {
-            EXPECT_NE(seen[i], seen[j]);
-            EXPECT_EQ(seen[i]->part_count, seen[j]->part_count);
-            EXPECT_EQ(seen[i]->extension, seen[j]->extension);
-            EXPECT_EQ(seen[i]->minor_opcode, seen[j]->minor_opcode);
-            EXPECT_EQ(seen[i]->no_reply, seen[j]->no_reply);
-        }
-    }
+    });
 }
 
 } // namespace
