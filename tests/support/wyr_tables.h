@@ -347,6 +347,33 @@ template <class Iterator> void expect_at(const Iterator &it, const void *record,
     EXPECT_EQ(it.index, want.index);
 }
 
+// A typed iterator's _next and _end over the untyped layout, so that one
+// table covers iterators of every type.
+using NextFn = void (*)(wyr_untyped_iterator_t *);
+using EndFn = wyr_untyped_iterator_t (*)(wyr_untyped_iterator_t);
+
+template <class Iterator> Iterator typed(wyr_untyped_iterator_t u) {
+    Iterator i{};
+    i.data = static_cast<decltype(i.data)>(u.data);
+    i.remaining = u.remaining;
+    i.index = u.index;
+    return i;
+}
+
+template <class Iterator, void (*Next)(Iterator *)> void untyped_next(wyr_untyped_iterator_t *u) {
+    Iterator i = typed<Iterator>(*u);
+    Next(&i);
+    *u = wyr_untyped_iterator_t{i.data, i.remaining, i.index};
+}
+
+template <class Iterator, wyr_untyped_iterator_t (*End)(Iterator)>
+wyr_untyped_iterator_t untyped_end(wyr_untyped_iterator_t u) {
+    return End(typed<Iterator>(u));
+}
+
+// The NextFn and EndFn of a type: WYR_UNTYPED_STEPS(wyr_record_range).
+#define WYR_UNTYPED_STEPS(type)                                                                        wyrtest::untyped_next<type##_iterator_t, type##_next>,                                                 wyrtest::untyped_end<type##_iterator_t, type##_end>
+
 // ---------------------------------------------------------------------------
 // Records and lists in memory.
 

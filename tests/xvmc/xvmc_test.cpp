@@ -179,35 +179,17 @@ TEST(XvmcSubpictureTypes, AreSteppedWithXVideosImageFormatFunctions) {
 // ---------------------------------------------------------------------------
 // The identifier iterators: 4-byte steps.
 
-using NextFn = void (*)(wyr_untyped_iterator_t *);
-using EndFn = wyr_untyped_iterator_t (*)(wyr_untyped_iterator_t);
-
-#define XVMC_STEPS(type)                                                                       \
-    #type,                                                                                     \
-        [](wyr_untyped_iterator_t *i) {                                                        \
-            wyr_xvmc_##type##_iterator_t t{static_cast<wyr_xvmc_##type##_t *>(i->data),        \
-                                           i->remaining, i->index};                            \
-            wyr_xvmc_##type##_next(&t);                                                        \
-            *i = wyr_untyped_iterator_t{t.data, t.remaining, t.index};                         \
-        },                                                                                     \
-        [](wyr_untyped_iterator_t i) {                                                         \
-            return wyr_xvmc_##type##_end(wyr_xvmc_##type##_iterator_t{                         \
-                static_cast<wyr_xvmc_##type##_t *>(i.data), i.remaining, i.index});            \
-        }
-
 struct IdSteps {
     const char *name;
-    NextFn next;
-    EndFn end;
+    wyrtest::NextFn next;
+    wyrtest::EndFn end;
 };
 
 const IdSteps id_steps[] = {
-    {XVMC_STEPS(context)},
-    {XVMC_STEPS(surface)},
-    {XVMC_STEPS(subpicture)},
+    {"context", WYR_UNTYPED_STEPS(wyr_xvmc_context)},
+    {"surface", WYR_UNTYPED_STEPS(wyr_xvmc_surface)},
+    {"subpicture", WYR_UNTYPED_STEPS(wyr_xvmc_subpicture)},
 };
-
-#undef XVMC_STEPS
 
 TEST(XvmcIdentifierIterators, StepByFourBytes) {
     Buffer list(64);
