@@ -10,6 +10,8 @@
 
 namespace {
 
+using wyrtest::expect_at;
+
 using wyrtest::bytes;
 using wyrtest::u16bytes;
 using wyrtest::u32bytes;
@@ -75,9 +77,7 @@ TEST(DamageIterator, EndSkipsTheRemainingElements) {
     for (const auto &row : cases) {
         SCOPED_TRACE(testing::Message() << "{p, " << row.remaining << ", " << row.index << "}");
         const wyr_untyped_iterator_t end = wyr_damage_damage_end(at(list, row.remaining, row.index));
-        EXPECT_EQ(end.data, static_cast<void *>(list + row.advance));
-        EXPECT_EQ(end.remaining, 0);
-        EXPECT_EQ(end.index, row.end_index);
+        expect_at(end, list + row.advance, 0, row.end_index);
     }
 }
 
@@ -85,9 +85,7 @@ TEST(DamageIterator, NextStepsOneIdentifier) {
     wyr_damage_damage_t list[2] = {7, 9};
     wyr_damage_damage_iterator_t i = at(list, 1, 0);
     wyr_damage_damage_next(&i);
-    EXPECT_EQ(i.data, list + 1);
-    EXPECT_EQ(i.remaining, 0);
-    EXPECT_EQ(i.index, 4);
+    expect_at(i, list + 1, 0, 4);
     EXPECT_EQ(*i.data, 9u);
 }
 

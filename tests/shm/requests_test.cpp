@@ -11,6 +11,8 @@
 
 namespace {
 
+using wyrtest::expect_at;
+
 using wyrtest::bytes;
 using wyrtest::u16bytes;
 using wyrtest::u32bytes;
@@ -157,19 +159,13 @@ TEST(ShmSeg, NextAndEnd) {
     wyr_shm_seg_t segs[4] = {};
     wyr_shm_seg_iterator_t i{segs, 3, 8};
     const wyr_untyped_iterator_t end = wyr_shm_seg_end(i);
-    EXPECT_EQ(end.data, segs + 3);
-    EXPECT_EQ(end.remaining, 0);
-    EXPECT_EQ(end.index, 20);
+    expect_at(end, segs + 3, 0, 20);
 
     wyr_shm_seg_next(&i);
-    EXPECT_EQ(i.data, segs + 1);
-    EXPECT_EQ(i.remaining, 2);
-    EXPECT_EQ(i.index, 12);
+    expect_at(i, segs + 1, 2, 12);
 
     const wyr_untyped_iterator_t at_end = wyr_shm_seg_end(wyr_shm_seg_iterator_t{segs, 0, 8});
-    EXPECT_EQ(at_end.data, segs);
-    EXPECT_EQ(at_end.remaining, 0);
-    EXPECT_EQ(at_end.index, 8);
+    expect_at(at_end, segs, 0, 8);
 }
 
 } // namespace

@@ -340,11 +340,19 @@ struct At {
     int32_t index;
 };
 
-// Any iterator, typed or untyped, against an expected position.
+// Any iterator, typed or untyped, against an expected position ...
 template <class Iterator> void expect_at(const Iterator &it, const void *record, At want) {
     EXPECT_EQ(offset_of(it.data, record), want.offset);
     EXPECT_EQ(it.remaining, want.remaining);
     EXPECT_EQ(it.index, want.index);
+}
+
+// ... or against an expected pointer, for iterators over a caller's array.
+template <class Iterator>
+void expect_at(const Iterator &it, const void *data, int32_t remaining, int32_t index) {
+    EXPECT_EQ(static_cast<const void *>(it.data), data);
+    EXPECT_EQ(it.remaining, remaining);
+    EXPECT_EQ(it.index, index);
 }
 
 // A typed iterator's _next and _end over the untyped layout, so that one

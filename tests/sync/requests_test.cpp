@@ -12,6 +12,8 @@
 
 namespace {
 
+using wyrtest::expect_at;
+
 using wyrtest::Buffer;
 using wyrtest::bytes;
 using wyrtest::u32bytes;
@@ -224,9 +226,7 @@ TEST(SyncAwaitLayout, WaitListCountFollowsTheRequestLength) {
         EXPECT_EQ(static_cast<const void *>(wyr_sync_await_wait_list(r)), request.data() + 4);
         EXPECT_EQ(wyr_sync_await_wait_list_length(r), row.count);
         const wyr_sync_waitcondition_iterator_t i = wyr_sync_await_wait_list_iterator(r);
-        EXPECT_EQ(static_cast<const void *>(i.data), request.data() + 4);
-        EXPECT_EQ(i.remaining, row.count);
-        EXPECT_EQ(i.index, 4);
+        expect_at(i, request.data() + 4, row.count, 4);
     }
 }
 
@@ -241,9 +241,7 @@ TEST(SyncAwaitLayout, WaitListIteratorWalksTheConditions) {
     EXPECT_EQ(static_cast<const void *>(i.data), request.data() + 32);
     EXPECT_EQ(i.data->trigger.counter, 0x222u);
     const wyr_untyped_iterator_t end = wyr_sync_waitcondition_end(wyr_sync_await_wait_list_iterator(r));
-    EXPECT_EQ(end.data, static_cast<void *>(request.data() + 60));
-    EXPECT_EQ(end.remaining, 0);
-    EXPECT_EQ(end.index, 60);
+    expect_at(end, request.data() + 60, 0, 60);
 }
 
 struct FenceListCase {
@@ -263,9 +261,7 @@ TEST(SyncAwaitLayout, FenceListCountAndEndFollowTheRequestLength) {
         EXPECT_EQ(static_cast<const void *>(wyr_sync_await_fence_fence_list(r)), request.data() + 4);
         EXPECT_EQ(wyr_sync_await_fence_fence_list_length(r), row.count);
         const wyr_untyped_iterator_t end = wyr_sync_await_fence_fence_list_end(r);
-        EXPECT_EQ(end.data, static_cast<void *>(request.data() + row.end));
-        EXPECT_EQ(end.remaining, 0);
-        EXPECT_EQ(end.index, row.end);
+        expect_at(end, request.data() + row.end, 0, row.end);
     }
 }
 

@@ -129,20 +129,14 @@ TEST(SyncFixedIterators, NextAndEndStepByTheElementSize) {
         SCOPED_TRACE(row.type);
         wyr_untyped_iterator_t n{list, 3, 40};
         row.next(&n);
-        EXPECT_EQ(n.data, static_cast<void *>(list + row.next_offset));
-        EXPECT_EQ(n.remaining, 2);
-        EXPECT_EQ(n.index, row.next_index);
+        expect_at(n, list + row.next_offset, 2, row.next_index);
 
         wyr_untyped_iterator_t e = row.end({list, 3, 40});
-        EXPECT_EQ(e.data, static_cast<void *>(list + row.end_offset));
-        EXPECT_EQ(e.remaining, 0);
-        EXPECT_EQ(e.index, row.end_index);
+        expect_at(e, list + row.end_offset, 0, row.end_index);
 
         // Nothing remaining: the end is the position itself.
         e = row.end({list, 0, 40});
-        EXPECT_EQ(e.data, static_cast<void *>(list));
-        EXPECT_EQ(e.remaining, 0);
-        EXPECT_EQ(e.index, 40);
+        expect_at(e, list, 0, 40);
     }
 }
 
@@ -150,9 +144,7 @@ TEST(SyncFixedIterators, EndSignExtendsANegativeRemainingCount) {
     alignas(8) static uint8_t list[64];
     wyr_sync_int64_iterator_t i{reinterpret_cast<wyr_sync_int64_t *>(list + 16), -1, 40};
     wyr_untyped_iterator_t e = wyr_sync_int64_end(i);
-    EXPECT_EQ(e.data, static_cast<void *>(list + 8));
-    EXPECT_EQ(e.remaining, 0);
-    EXPECT_EQ(e.index, 32);
+    expect_at(e, list + 8, 0, 32);
 }
 
 TEST(SyncFixedIterators, ThreeStepsReachTheEnd) {

@@ -9,6 +9,8 @@
 
 namespace {
 
+using wyrtest::expect_at;
+
 using wyrtest::Buffer;
 using wyrtest::bytes;
 using wyrtest::u16bytes;
@@ -84,13 +86,9 @@ TEST(XineramaScreens, AccessorsFollowTheCountAtByte8) {
         EXPECT_EQ(wyr_xinerama_query_screens_screen_info_length(p), int(row.count));
         EXPECT_EQ(static_cast<const void *>(wyr_xinerama_query_screens_screen_info(p)), reply.data() + 32);
         const wyr_xinerama_screen_info_iterator_t i = wyr_xinerama_query_screens_screen_info_iterator(p);
-        EXPECT_EQ(static_cast<const void *>(i.data), reply.data() + 32);
-        EXPECT_EQ(i.remaining, int(row.count));
-        EXPECT_EQ(i.index, 32);
+        expect_at(i, reply.data(), {32, int(row.count), 32});
         const wyr_untyped_iterator_t end = wyr_xinerama_screen_info_end(i);
-        EXPECT_EQ(end.data, static_cast<const void *>(reply.data() + row.size));
-        EXPECT_EQ(end.remaining, 0);
-        EXPECT_EQ(end.index, row.size);
+        expect_at(end, reply.data(), {row.size, 0, row.size});
     }
 }
 
@@ -100,23 +98,17 @@ TEST(XineramaScreens, NextWalksTheScreens) {
         wyr_xinerama_query_screens_screen_info_iterator(reply.as<wyr_xinerama_query_screens_reply_t>());
     EXPECT_EQ(i.data->width, 640);
     wyr_xinerama_screen_info_next(&i);
-    EXPECT_EQ(static_cast<const void *>(i.data), reply.data() + 40);
-    EXPECT_EQ(i.remaining, 1);
-    EXPECT_EQ(i.index, 40);
+    expect_at(i, reply.data(), {40, 1, 40});
     EXPECT_EQ(i.data->x_org, 100);
     EXPECT_EQ(i.data->width, 641);
     wyr_xinerama_screen_info_next(&i);
-    EXPECT_EQ(static_cast<const void *>(i.data), reply.data() + 48);
-    EXPECT_EQ(i.remaining, 0);
-    EXPECT_EQ(i.index, 48);
+    expect_at(i, reply.data(), {48, 0, 48});
 }
 
 TEST(XineramaScreens, EndOfAPartlyWalkedIterator) {
     wyr_xinerama_screen_info_t list[4] = {};
     const wyr_untyped_iterator_t end = wyr_xinerama_screen_info_end({list + 1, 3, 40});
-    EXPECT_EQ(end.data, static_cast<void *>(list + 4));
-    EXPECT_EQ(end.remaining, 0);
-    EXPECT_EQ(end.index, 64);
+    expect_at(end, list + 4, 0, 64);
 }
 
 } // namespace
