@@ -119,23 +119,9 @@ TEST_F(Present, NotifyMscAndQueryVersionWireBytes) {
 }
 
 TEST_F(Present, ReplyFunctionsReturnWhatTheCoreReturned) {
-    alignas(8) uint8_t reply[32] = {};
-    wyr_error_record_t *error = wyr_test_error_new(2);
-    const uint32_t version = wyr_present_query_version(c, 1, 2).sequence;
-    const uint32_t caps = wyr_present_query_capabilities(c, 3).sequence;
-    wyr_test_queue_reply(c, version, reply);
-    wyr_test_queue_error(c, caps, error);
-
-    wyr_error_record_t *e = nullptr;
-    EXPECT_EQ(static_cast<void *>(wyr_present_query_version_reply(c, {version}, &e)), reply);
-    EXPECT_EQ(e, nullptr);
-    EXPECT_EQ(wyr_present_query_capabilities_reply(c, {caps}, &e), nullptr);
-    EXPECT_EQ(e, error);
-    const auto &waits = wyr_test_waits(c);
-    ASSERT_EQ(waits.size(), 2u);
-    EXPECT_EQ(waits[0].sequence, version);
-    EXPECT_EQ(waits[1].sequence, caps);
-    wyr_test_error_free(error);
+    const wyrtest::ReplyRow rows[] = {WYR_REPLY_ROW(present, query_version),
+                                      WYR_REPLY_ROW(present, query_capabilities)};
+    wyrtest::expect_replies_pass_through(c, rows);
 }
 
 } // namespace

@@ -127,31 +127,9 @@ TEST_F(Shm, WireBytes) {
 // Each _reply function passes the cookie and the out-parameter on and returns
 // what the core returned, a null reply and a stored error included.
 TEST_F(Shm, ReplyFunctionsReturnWhatTheCoreReturned) {
-    alignas(8) uint8_t reply[32] = {};
-    wyr_error_record_t *error = wyr_test_error_new(10);
-    const uint32_t version = wyr_shm_query_version(c).sequence;
-    const uint32_t image = wyr_shm_get_image(c, 1, 0, 0, 1, 1, 0, 2, 3, 0).sequence;
-    const uint32_t segment = wyr_shm_create_segment(c, 4, 4096, 0).sequence;
-    wyr_test_queue_reply(c, version, reply);
-    wyr_test_queue_error(c, image, error);
-
-    wyr_error_record_t *e = nullptr;
-    EXPECT_EQ(static_cast<void *>(wyr_shm_query_version_reply(c, {version}, &e)), reply);
-    EXPECT_EQ(e, nullptr);
-    EXPECT_EQ(wyr_shm_get_image_reply(c, {image}, &e), nullptr);
-    EXPECT_EQ(e, error);
-    e = nullptr;
-    EXPECT_EQ(wyr_shm_create_segment_reply(c, {segment}, &e), nullptr);
-    EXPECT_EQ(e, nullptr);
-
-    const auto &waits = wyr_test_waits(c);
-    ASSERT_EQ(waits.size(), 3u);
-    EXPECT_EQ(waits[0].sequence, version);
-    EXPECT_EQ(waits[1].sequence, image);
-    EXPECT_EQ(waits[2].sequence, segment);
-    for (const auto &w : waits)
-        EXPECT_EQ(w.error, &e);
-    wyr_test_error_free(error);
+    const wyrtest::ReplyRow rows[] = {WYR_REPLY_ROW(shm, query_version), WYR_REPLY_ROW(shm, get_image),
+                                      WYR_REPLY_ROW(shm, create_segment)};
+    wyrtest::expect_replies_pass_through(c, rows);
 }
 
 // The segment iterator steps by 4; its end lies past the remaining elements.
