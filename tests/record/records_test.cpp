@@ -21,33 +21,21 @@ using wyrtest::expect_at;
 // ---------------------------------------------------------------------------
 // Fixed-size types: _next and _end step by the element size.
 
-struct FixedIterator {
-    const char *name;
-    wyrtest::NextFn next;
-    wyrtest::EndFn end;
-    wyr_untyped_iterator_t start; // offset 0 stands for the buffer's start
-    At after_next;
-    At at_end;
-};
-
 TEST(RecordFixedIterators, NextAndEndStepByTheElementSize) {
     wyrtest::Buffer b(128);
-    const FixedIterator rows[] = {
-        {"context", WYR_UNTYPED_STEPS(wyr_record_context), {b.data(), 3, 40}, {4, 2, 44}, {12, 0, 52}},
-        {"range_8", WYR_UNTYPED_STEPS(wyr_record_range_8), {b.data(), 3, 40}, {2, 2, 42}, {6, 0, 46}},
-        {"range_16", WYR_UNTYPED_STEPS(wyr_record_range_16), {b.data(), 3, 40}, {4, 2, 44}, {12, 0, 52}},
-        {"ext_range", WYR_UNTYPED_STEPS(wyr_record_ext_range), {b.data(), 2, 0}, {6, 1, 6}, {12, 0, 12}},
-        {"range", WYR_UNTYPED_STEPS(wyr_record_range), {b.data(), 3, 40}, {24, 2, 64}, {72, 0, 112}},
-        {"element_header", WYR_UNTYPED_STEPS(wyr_record_element_header), {b.data(), 5, 0}, {1, 4, 1}, {5, 0, 5}},
-        {"client_spec", WYR_UNTYPED_STEPS(wyr_record_client_spec), {b.data(), 3, 40}, {4, 2, 44}, {12, 0, 52}},
-        {"range", WYR_UNTYPED_STEPS(wyr_record_range), {b.data(), 0, 40}, {24, -1, 64}, {0, 0, 40}},
+    const wyrtest::StepRow rows[] = {
+        {"context", WYR_UNTYPED_STEPS(wyr_record_context), 3, 40, {4, 2, 44}, {12, 0, 52}},
+        {"range_8", WYR_UNTYPED_STEPS(wyr_record_range_8), 3, 40, {2, 2, 42}, {6, 0, 46}},
+        {"range_16", WYR_UNTYPED_STEPS(wyr_record_range_16), 3, 40, {4, 2, 44}, {12, 0, 52}},
+        {"ext_range", WYR_UNTYPED_STEPS(wyr_record_ext_range), 2, 0, {6, 1, 6}, {12, 0, 12}},
+        {"range", WYR_UNTYPED_STEPS(wyr_record_range), 3, 40, {24, 2, 64}, {72, 0, 112}},
+        {"element_header", WYR_UNTYPED_STEPS(wyr_record_element_header), 5, 0, {1, 4, 1}, {5, 0, 5}},
+        {"client_spec", WYR_UNTYPED_STEPS(wyr_record_client_spec), 3, 40, {4, 2, 44}, {12, 0, 52}},
+        {"range", WYR_UNTYPED_STEPS(wyr_record_range), 0, 40, {24, -1, 64}, {0, 0, 40}},
     };
-    for (const FixedIterator &row : rows) {
+    for (const wyrtest::StepRow &row : rows) {
         SCOPED_TRACE(row.name);
-        wyr_untyped_iterator_t i = row.start;
-        row.next(&i);
-        expect_at(i, b.data(), row.after_next);
-        expect_at(row.end(row.start), b.data(), row.at_end);
+        wyrtest::expect_steps(row, b.data());
     }
 }
 

@@ -19,18 +19,8 @@ using wyrtest::expect_at;
 // ---------------------------------------------------------------------------
 // Fixed-size records.
 
-struct FixedIterator {
-    const char *name;
-    wyrtest::NextFn next;
-    wyrtest::EndFn end;
-    int32_t remaining;
-    int32_t index;
-    At after_next;
-    At at_end;
-};
-
 TEST(ResFixedIterators, NextAndEndStepByTheElementSize) {
-    const FixedIterator rows[] = {
+    const wyrtest::StepRow rows[] = {
         {"client", WYR_UNTYPED_STEPS(wyr_res_client), 4, 32, {8, 3, 40}, {32, 0, 64}},
         {"type", WYR_UNTYPED_STEPS(wyr_res_type), 2, 32, {8, 1, 40}, {16, 0, 48}},
         {"client_id_spec", WYR_UNTYPED_STEPS(wyr_res_client_id_spec), 2, 0, {8, 1, 8}, {16, 0, 16}},
@@ -38,13 +28,9 @@ TEST(ResFixedIterators, NextAndEndStepByTheElementSize) {
         {"resource_size_spec", WYR_UNTYPED_STEPS(wyr_res_resource_size_spec), 2, 24, {20, 1, 44}, {40, 0, 64}},
     };
     wyrtest::Buffer b(64);
-    for (const FixedIterator &row : rows) {
+    for (const wyrtest::StepRow &row : rows) {
         SCOPED_TRACE(row.name);
-        const wyr_untyped_iterator_t start{b.data(), row.remaining, row.index};
-        wyr_untyped_iterator_t i = start;
-        row.next(&i);
-        expect_at(i, b.data(), row.after_next);
-        expect_at(row.end(start), b.data(), row.at_end);
+        wyrtest::expect_steps(row, b.data());
     }
 }
 

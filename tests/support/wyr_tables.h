@@ -382,6 +382,26 @@ wyr_untyped_iterator_t untyped_end(wyr_untyped_iterator_t u) {
 // The NextFn and EndFn of a type: WYR_UNTYPED_STEPS(wyr_record_range).
 #define WYR_UNTYPED_STEPS(type)                                                                        wyrtest::untyped_next<type##_iterator_t, type##_next>,                                                 wyrtest::untyped_end<type##_iterator_t, type##_end>
 
+// A fixed-size type's steps from {base, remaining, index}: where _next moves
+// the position, and where _end of it lies.
+struct StepRow {
+    const char *name;
+    NextFn next;
+    EndFn end;
+    int32_t remaining;
+    int32_t index;
+    At after_next;
+    At at_end;
+};
+
+inline void expect_steps(const StepRow &row, void *base) {
+    const wyr_untyped_iterator_t start{base, row.remaining, row.index};
+    wyr_untyped_iterator_t i = start;
+    row.next(&i);
+    expect_at(i, base, row.after_next);
+    expect_at(row.end(start), base, row.at_end);
+}
+
 // ---------------------------------------------------------------------------
 // Records and lists in memory.
 

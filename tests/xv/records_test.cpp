@@ -24,15 +24,8 @@ using wyrtest::offset_of;
 // Fixed-size types: _next adds the size to pointer and index, _end jumps
 // remaining x size.
 
-struct FixedSteps {
-    const char *name;
-    NextFn next;
-    EndFn end;
-    int32_t remaining;
-    int32_t index;
-    At after_next; // only for remaining > 0
-    At end_at;
-};
+// after_next only for remaining > 0.
+using FixedSteps = wyrtest::StepRow;
 
 const FixedSteps fixed_steps[] = {
     {"port", WYR_UNTYPED_STEPS(wyr_xv_port), 3, 32, {4, 2, 36}, {12, 0, 44}},
@@ -56,7 +49,7 @@ TEST(XvFixedSizeIterators, NextAddsTheSizeAndEndJumpsPastTheRest) {
         SCOPED_TRACE(row.name);
         const wyr_untyped_iterator_t start{p, row.remaining, row.index};
 
-        expect_at(row.end(start), p, row.end_at);
+        expect_at(row.end(start), p, row.at_end);
 
         if (row.remaining > 0) {
             wyr_untyped_iterator_t i = start;
@@ -65,7 +58,7 @@ TEST(XvFixedSizeIterators, NextAddsTheSizeAndEndJumpsPastTheRest) {
             // Stepping to the end lands where _end points.
             for (int32_t k = 1; k < row.remaining; ++k)
                 row.next(&i);
-            expect_at(i, p, row.end_at);
+            expect_at(i, p, row.at_end);
         }
     }
 }
