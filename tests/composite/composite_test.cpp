@@ -9,10 +9,7 @@
 
 namespace {
 
-using wyrtest::bytes;
-using wyrtest::u16bytes;
-using wyrtest::u32bytes;
-using Bytes = std::vector<uint8_t>;
+using namespace wyrtest::names;
 
 constexpr uint8_t kMajor = 0x9A;
 

@@ -9,9 +9,7 @@
 
 namespace {
 
-using wyrtest::expect_at;
-
-using wyrtest::Buffer;
+using namespace wyrtest::names;
 
 struct CountCase {
     uint32_t length_word;

@@ -12,10 +12,7 @@
 
 namespace {
 
-using wyrtest::bytes;
-using wyrtest::u16bytes;
-using wyrtest::u32bytes;
-using Bytes = std::vector<uint8_t>;
+using namespace wyrtest::names;
 
 // The 8 bytes of a 64-bit value as they lie in memory, for expected wire bytes.
 Bytes u64bytes(uint64_t v) {

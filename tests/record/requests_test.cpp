@@ -11,11 +11,7 @@
 
 namespace {
 
-using wyrtest::bytes;
-using wyrtest::u16bytes;
-using wyrtest::u32bytes;
-
-using Bytes = std::vector<uint8_t>;
+using namespace wyrtest::names;
 
 TEST(RecordExtensionRecord, CarriesTheWireNameAndAZeroSlot) {
     wyrtest::expect_extension_record(wyr_record_id, "RECORD");

@@ -12,9 +12,7 @@
 
 namespace {
 
-// Positions are offsets from the buffer's start.
-using wyrtest::At;
-using wyrtest::expect_at;
+using namespace wyrtest::names; // positions are offsets from the buffer's start
 
 // ---------------------------------------------------------------------------
 // Fixed-size records.

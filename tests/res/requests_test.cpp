@@ -13,10 +13,7 @@
 
 namespace {
 
-using wyrtest::bytes;
-using wyrtest::u32bytes;
-
-using Bytes = std::vector<uint8_t>;
+using namespace wyrtest::names;
 
 TEST(ResExtensionRecord, CarriesTheWireNameAndAZeroSlot) {
     wyrtest::expect_extension_record(wyr_res_id, "X-Resource");

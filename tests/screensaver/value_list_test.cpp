@@ -13,11 +13,8 @@
 
 namespace {
 
-using wyrtest::Buffer;
-using wyrtest::bytes;
-using wyrtest::u16bytes;
-using wyrtest::u32bytes;
-using Bytes = std::vector<uint8_t>;
+using namespace wyrtest::names;
+
 using List = wyr_screensaver_set_attributes_value_list_t;
 
 static_assert(sizeof(List) == 60, "fifteen 32-bit members, no gap");
@@ -43,8 +40,6 @@ List numbered_record() {
     return v;
 }
 
-using wyrtest::bytes_of;
-
 struct MaskCase {
     uint32_t mask;
     int length;      // of the packed list
@@ -68,8 +63,6 @@ const MaskCase kMasks[] = {
     {0xFFFF8000, 0, {}},       // nor does any of bits 15 to 31
     {0xFFFFFFFF, 60, kAllFifteen},
 };
-
-using wyrtest::exact_copy; // a read past the packed list is caught by AddressSanitizer
 
 TEST(ScreensaverValueList, SerializeIntoTheCallersBuffer) {
     const List record = numbered_record();
@@ -158,8 +151,6 @@ TEST(ScreensaverValueList, RequestSizeofAndValueListOfALaidOutRequest) {
         EXPECT_EQ(wyr_screensaver_set_attributes_value_list(r), static_cast<void *>(request.data() + 28));
     }
 }
-
-using wyrtest::dirty_stack; // a byte of the fixed part left unwritten shows in what is sent
 
 constexpr uint8_t kMajor = 0x9F;
 

@@ -9,9 +9,7 @@
 
 namespace {
 
-using wyrtest::expect_at;
-
-using wyrtest::Buffer;
+using namespace wyrtest::names;
 
 TEST(ShapeRectanglesRequest, CountFollowsTheLengthField) {
     // Length fields below 4 leave no room even for the 16-byte fixed part.

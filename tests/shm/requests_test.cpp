@@ -11,12 +11,7 @@
 
 namespace {
 
-using wyrtest::expect_at;
-
-using wyrtest::bytes;
-using wyrtest::u16bytes;
-using wyrtest::u32bytes;
-using Bytes = std::vector<uint8_t>;
+using namespace wyrtest::names;
 
 constexpr int kFd = 77; // a descriptor number; the send path never uses it as one
 

@@ -440,6 +440,25 @@ inline void expect_extension_record(const wyr_extension_t &ext, const char *name
     EXPECT_EQ(ext.slot, 0);
 }
 
+// The names the suites use unqualified: `using namespace wyrtest::names;`.
+namespace names {
+using wyrtest::At;
+using wyrtest::Buffer;
+using wyrtest::bytes;
+using wyrtest::Bytes;
+using wyrtest::bytes_of;
+using wyrtest::dirty_stack;
+using wyrtest::EndFn;
+using wyrtest::exact_copy;
+using wyrtest::expect_at;
+using wyrtest::NextFn;
+using wyrtest::numbered_record;
+using wyrtest::offset_of;
+using wyrtest::u16bytes;
+using wyrtest::u32bytes;
+using wyrtest::wire_length_field;
+} // namespace names
+
 } // namespace wyrtest
 
 #endif // WYR_TABLES_H

@@ -12,10 +12,7 @@
 
 namespace {
 
-using wyrtest::Buffer;
-using wyrtest::bytes;
-using wyrtest::u32bytes;
-using Bytes = std::vector<uint8_t>;
+using namespace wyrtest::names;
 
 #define SYNC_ALARM_REQUEST(Traits, req, op)                                                        \
     struct Traits {                                                                                 \
@@ -79,7 +76,6 @@ const MaskCase mask_cases[] = {
 };
 
 // The unpacked record used throughout: its 32 bytes are 1, 2, ..., 32.
-using wyrtest::numbered_record;
 static_assert(sizeof(wyr_sync_create_alarm_value_list_t) == 32);
 static_assert(sizeof(wyr_sync_change_alarm_value_list_t) == 32);
 
@@ -92,9 +88,6 @@ Bytes packed_bytes(const MaskCase &row) {
             out.push_back(static_cast<uint8_t>(m.offset + i + 1));
     return out;
 }
-
-using wyrtest::bytes_of;
-using wyrtest::exact_copy; // a read past the packed list is caught by AddressSanitizer
 
 template <class T> class SyncValueList : public wyrtest::CoreTest {};
 using AlarmRequests = ::testing::Types<CreateAlarm, ChangeAlarm>;

@@ -12,12 +12,7 @@
 
 namespace {
 
-using wyrtest::expect_at;
-
-using wyrtest::Buffer;
-using wyrtest::bytes;
-using wyrtest::u32bytes;
-using Bytes = std::vector<uint8_t>;
+using namespace wyrtest::names;
 
 wyr_sync_int64_t int64(int32_t hi, uint32_t lo) {
     wyr_sync_int64_t v{};

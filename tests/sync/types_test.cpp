@@ -12,9 +12,7 @@
 
 namespace {
 
-using wyrtest::Buffer;
-
-using wyrtest::expect_at;
+using namespace wyrtest::names;
 
 // ---------------------------------------------------------------------------
 // Record layouts

@@ -15,9 +15,10 @@
 
 namespace {
 
+using namespace wyrtest::names;
+
 using wyrtest::AuxSend;
 using wyrtest::MaskLength;
-using wyrtest::numbered_record;
 
 const wyr_sync_create_alarm_value_list_t create_record = numbered_record<wyr_sync_create_alarm_value_list_t>();
 const wyr_sync_change_alarm_value_list_t change_record = numbered_record<wyr_sync_change_alarm_value_list_t>();

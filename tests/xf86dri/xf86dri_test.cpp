@@ -12,15 +12,7 @@
 
 namespace {
 
-using wyrtest::Buffer;
-using wyrtest::bytes;
-using wyrtest::u32bytes;
-
-using Bytes = std::vector<uint8_t>;
-
-using wyrtest::At;
-using wyrtest::expect_at;
-using wyrtest::offset_of;
+using namespace wyrtest::names;
 
 constexpr uint8_t kMajor = 0x97;
 

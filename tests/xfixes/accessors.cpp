@@ -12,9 +12,7 @@
 
 namespace {
 
-using wyrtest::expect_at;
-
-using wyrtest::Buffer;
+using namespace wyrtest::names;
 
 // Byte distance of a pointer from the start of a record.
 std::ptrdiff_t at(const void *p, const Buffer &record) {

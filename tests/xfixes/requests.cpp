@@ -12,9 +12,7 @@
 
 namespace {
 
-using wyrtest::bytes;
-using wyrtest::u16bytes;
-using wyrtest::u32bytes;
+using namespace wyrtest::names;
 
 // Lists sent by the rows below: the requests must pass these very pointers.
 const wyr_rectangle_t kRectangles[3] = {{1, 2, 3, 4}, {-5, -6, 7, 8}, {9, 10, 11, 12}};

@@ -14,11 +14,7 @@
 
 namespace {
 
-using wyrtest::At;
-using wyrtest::EndFn;
-using wyrtest::expect_at;
-using wyrtest::NextFn;
-using wyrtest::offset_of;
+using namespace wyrtest::names;
 
 // ---------------------------------------------------------------------------
 // Fixed-size types: _next adds the size to pointer and index, _end jumps

@@ -12,13 +12,7 @@
 
 namespace {
 
-using wyrtest::bytes;
-using wyrtest::u16bytes;
-using wyrtest::u32bytes;
-
-using Bytes = std::vector<uint8_t>;
-
-using wyrtest::wire_length_field;
+using namespace wyrtest::names;
 
 constexpr uint8_t kMajor = 0x95;
 
