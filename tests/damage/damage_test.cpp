@@ -25,8 +25,8 @@ const wyrtest::RequestRow kRows[] = {
     {"Create, level above 255", 1, false, WYR_NO_REPLY(wyr_damage_create, 1u, 2u, wide8), 16,
      bytes(u32bytes(1), u32bytes(2), {0xA3, 0, 0, 0})},
     {"Destroy", 2, false, WYR_NO_REPLY(wyr_damage_destroy, 0xFFFFFFFFu), 8, u32bytes(0xFFFFFFFF)},
-    {"Subtract", 3, false, WYR_NO_REPLY(wyr_damage_subtract, 0x00400001u, 0x00600002u, 0x00600003u), 16,
-     bytes(u32bytes(0x00400001), u32bytes(0x00600002), u32bytes(0x00600003))},
+    {"Subtract", 3, false, WYR_NO_REPLY(wyr_damage_subtract, 0x00400001u, 0x00600002u, 0x00600003u),
+     16, bytes(u32bytes(0x00400001), u32bytes(0x00600002), u32bytes(0x00600003))},
     {"Add", 4, false, WYR_NO_REPLY(wyr_damage_add, 0x00200005u, 0x00600006u), 12,
      bytes(u32bytes(0x00200005), u32bytes(0x00600006))},
 };

@@ -20,7 +20,8 @@ volatile uint32_t wide16 = 0x12345;
 const wyrtest::RequestRow kRows[] = {
     {"GetVersion", 0, true, WYR_WITH_REPLY(wyr_dpms_get_version, 1, 1), 8,
      bytes(u16bytes(1), u16bytes(1))},
-    {"GetVersion, versions above 65535", 0, true, WYR_WITH_REPLY(wyr_dpms_get_version, wide16, 0xFFFF), 8,
+    {"GetVersion, versions above 65535", 0, true,
+     WYR_WITH_REPLY(wyr_dpms_get_version, wide16, 0xFFFF), 8,
      bytes(u16bytes(0x2345), u16bytes(0xFFFF))},
     // header-only requests: the library writes no byte of them
     {"Capable", 1, true, WYR_WITH_REPLY(wyr_dpms_capable), 4, {}},
@@ -34,7 +35,8 @@ const wyrtest::RequestRow kRows[] = {
     {"Enable", 4, false, WYR_NO_REPLY(wyr_dpms_enable), 4, {}},
     {"Disable", 5, false, WYR_NO_REPLY(wyr_dpms_disable), 4, {}},
     // 6 bytes and a 2-byte pad element: 8 bytes on the wire
-    {"ForceLevel", 6, false, WYR_NO_REPLY(wyr_dpms_force_level, 3), 6, bytes(u16bytes(3), {0, 0}), 2},
+    {"ForceLevel", 6, false, WYR_NO_REPLY(wyr_dpms_force_level, 3), 6, bytes(u16bytes(3), {0, 0}),
+     2},
     {"ForceLevel, level above 65535", 6, false, WYR_NO_REPLY(wyr_dpms_force_level, wide16), 6,
      bytes(u16bytes(0x2345), {0, 0}), 2},
     {"Info", 7, true, WYR_WITH_REPLY(wyr_dpms_info), 4, {}},

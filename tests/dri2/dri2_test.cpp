@@ -33,29 +33,29 @@ Bytes counter_halves() {
 
 const std::vector<wyrtest::RequestRow> &fixed_sends() {
     static const std::vector<wyrtest::RequestRow> cases = {
-        {"QueryVersion", 0, true, WYR_WITH_REPLY(wyr_dri2_query_version, 1, 4),
-         12, bytes(u32bytes(1), u32bytes(4))},
-        {"Connect", 1, true, WYR_WITH_REPLY(wyr_dri2_connect, 0x00200001, 1),
-         12, bytes(u32bytes(0x00200001), u32bytes(1))},
-        {"Authenticate", 2, true, WYR_WITH_REPLY(wyr_dri2_authenticate, 0x00200001, 0xCAFEF00D),
-         12, bytes(u32bytes(0x00200001), u32bytes(0xCAFEF00D))},
-        {"CreateDrawable", 3, false, WYR_NO_REPLY(wyr_dri2_create_drawable, 0x00400001),
-         8, u32bytes(0x00400001)},
-        {"DestroyDrawable", 4, false, WYR_NO_REPLY(wyr_dri2_destroy_drawable, 0x00400002),
-         8, u32bytes(0x00400002)},
+        {"QueryVersion", 0, true, WYR_WITH_REPLY(wyr_dri2_query_version, 1, 4), 12,
+         bytes(u32bytes(1), u32bytes(4))},
+        {"Connect", 1, true, WYR_WITH_REPLY(wyr_dri2_connect, 0x00200001, 1), 12,
+         bytes(u32bytes(0x00200001), u32bytes(1))},
+        {"Authenticate", 2, true, WYR_WITH_REPLY(wyr_dri2_authenticate, 0x00200001, 0xCAFEF00D), 12,
+         bytes(u32bytes(0x00200001), u32bytes(0xCAFEF00D))},
+        {"CreateDrawable", 3, false, WYR_NO_REPLY(wyr_dri2_create_drawable, 0x00400001), 8,
+         u32bytes(0x00400001)},
+        {"DestroyDrawable", 4, false, WYR_NO_REPLY(wyr_dri2_destroy_drawable, 0x00400002), 8,
+         u32bytes(0x00400002)},
         {"CopyRegion", 6, true, WYR_WITH_REPLY(wyr_dri2_copy_region, 0x00400001, 0x00500001, 0, 1),
          20, bytes(u32bytes(0x00400001), u32bytes(0x00500001), u32bytes(0), u32bytes(1))},
-        {"SwapBuffers", 8, true, WYR_WITH_REPLY(wyr_dri2_swap_buffers, 0x00400001, 1, 2, 0, 3, 0, 4),
-         32, counter_halves()},
+        {"SwapBuffers", 8, true,
+         WYR_WITH_REPLY(wyr_dri2_swap_buffers, 0x00400001, 1, 2, 0, 3, 0, 4), 32, counter_halves()},
         {"GetMSC", 9, true, WYR_WITH_REPLY(wyr_dri2_get_msc, 0x00400003), 8, u32bytes(0x00400003)},
-        {"WaitMSC", 10, true, WYR_WITH_REPLY(wyr_dri2_wait_msc, 0x00400001, 1, 2, 0, 3, 0, 4),
-         32, counter_halves()},
+        {"WaitMSC", 10, true, WYR_WITH_REPLY(wyr_dri2_wait_msc, 0x00400001, 1, 2, 0, 3, 0, 4), 32,
+         counter_halves()},
         {"WaitSBC", 11, true, WYR_WITH_REPLY(wyr_dri2_wait_sbc, 0x00400004, 0xFFFFFFFF, 0x80000000),
          16, bytes(u32bytes(0x00400004), {0xFF, 0xFF, 0xFF, 0xFF}, u32bytes(0x80000000))},
-        {"SwapInterval", 12, false, WYR_NO_REPLY(wyr_dri2_swap_interval, 0x00400005, 2),
-         12, bytes(u32bytes(0x00400005), u32bytes(2))},
-        {"GetParam", 13, true, WYR_WITH_REPLY(wyr_dri2_get_param, 0x00400006, 7),
-         12, bytes(u32bytes(0x00400006), u32bytes(7))},
+        {"SwapInterval", 12, false, WYR_NO_REPLY(wyr_dri2_swap_interval, 0x00400005, 2), 12,
+         bytes(u32bytes(0x00400005), u32bytes(2))},
+        {"GetParam", 13, true, WYR_WITH_REPLY(wyr_dri2_get_param, 0x00400006, 7), 12,
+         bytes(u32bytes(0x00400006), u32bytes(7))},
     };
     return cases;
 }
@@ -65,7 +65,9 @@ protected:
     Dri2Send() : RequestTest({&wyr_dri2_id, kMajor, wyrtest::Reach::wire}) {}
 };
 
-TEST_F(Dri2Send, FixedPartRequestsLayOutTheirFieldsAndDescribeThemselves) { expect_pairs(fixed_sends()); }
+TEST_F(Dri2Send, FixedPartRequestsLayOutTheirFieldsAndDescribeThemselves) {
+    expect_pairs(fixed_sends());
+}
 
 // ---------------------------------------------------------------------------
 // GetBuffers and GetBuffersWithFormat: the count field goes out as given and

@@ -40,20 +40,12 @@ const Bytes kPixmapBody = bytes(
 // The bytes are the fixed part's alone; Pixmap's notify list is checked as
 // the caller's array, sent in place, and by its byte length.
 const std::vector<wyrtest::RequestRow> kSendCases = {
-    {"QueryVersion", 0, true,
-     [](wyr_connection_t *c) { return wyr_present_query_version(c, 1, 0xFFFFFFFF).sequence; },
-     [](wyr_connection_t *c) {
-         return wyr_present_query_version_unchecked(c, 1, 0xFFFFFFFF).sequence;
-     },
-     12, bytes(u32bytes(1), u32bytes(0xFFFFFFFF))},
-    {"Pixmap3", 1, false,
-     [](wyr_connection_t *c) { return wyr_present_pixmap_checked(c, PIXMAP_ARGS, 3, kNotifies).sequence; },
-     [](wyr_connection_t *c) { return wyr_present_pixmap(c, PIXMAP_ARGS, 3, kNotifies).sequence; }, 72,
+    {"QueryVersion", 0, true, WYR_WITH_REPLY(wyr_present_query_version, 1, 0xFFFFFFFF), 12,
+     bytes(u32bytes(1), u32bytes(0xFFFFFFFF))},
+    {"Pixmap3", 1, false, WYR_NO_REPLY(wyr_present_pixmap, PIXMAP_ARGS, 3, kNotifies), 72,
      kPixmapBody, 0, {{kNotifies, 24}}},
     // no notify records: the list still has its two elements, the pointer unchanged
-    {"Pixmap0", 1, false,
-     [](wyr_connection_t *c) { return wyr_present_pixmap_checked(c, PIXMAP_ARGS, 0, kNotifies).sequence; },
-     [](wyr_connection_t *c) { return wyr_present_pixmap(c, PIXMAP_ARGS, 0, kNotifies).sequence; }, 72,
+    {"Pixmap0", 1, false, WYR_NO_REPLY(wyr_present_pixmap, PIXMAP_ARGS, 0, kNotifies), 72,
      kPixmapBody, 0, {{kNotifies, 0}}},
     // bytes 12-15 are zero
     {"NotifyMSC", 2, false,
@@ -66,14 +58,10 @@ const std::vector<wyrtest::RequestRow> kSendCases = {
      40,
      bytes(u32bytes(0x10), u32bytes(0x20), {0, 0, 0, 0}, u64bytes(0xFFFFFFFF00000000u),
            u64bytes(kDivisor), u64bytes(7))},
-    {"SelectInput", 3, false,
-     [](wyr_connection_t *c) { return wyr_present_select_input_checked(c, 0x30, 0x40, 0xF).sequence; },
-     [](wyr_connection_t *c) { return wyr_present_select_input(c, 0x30, 0x40, 0xF).sequence; }, 16,
+    {"SelectInput", 3, false, WYR_NO_REPLY(wyr_present_select_input, 0x30, 0x40, 0xF), 16,
      bytes(u32bytes(0x30), u32bytes(0x40), u32bytes(0xF))},
-    {"QueryCapabilities", 4, true,
-     [](wyr_connection_t *c) { return wyr_present_query_capabilities(c, 0x50).sequence; },
-     [](wyr_connection_t *c) { return wyr_present_query_capabilities_unchecked(c, 0x50).sequence; },
-     8, u32bytes(0x50)},
+    {"QueryCapabilities", 4, true, WYR_WITH_REPLY(wyr_present_query_capabilities, 0x50), 8,
+     u32bytes(0x50)},
 };
 
 constexpr uint8_t kMajor = 0x92;

@@ -27,7 +27,8 @@ TEST(RecordFixedIterators, NextAndEndStepByTheElementSize) {
         {"range_16", WYR_UNTYPED_STEPS(wyr_record_range_16), 3, 40, {4, 2, 44}, {12, 0, 52}},
         {"ext_range", WYR_UNTYPED_STEPS(wyr_record_ext_range), 2, 0, {6, 1, 6}, {12, 0, 12}},
         {"range", WYR_UNTYPED_STEPS(wyr_record_range), 3, 40, {24, 2, 64}, {72, 0, 112}},
-        {"element_header", WYR_UNTYPED_STEPS(wyr_record_element_header), 5, 0, {1, 4, 1}, {5, 0, 5}},
+        {"element_header", WYR_UNTYPED_STEPS(wyr_record_element_header), 5, 0, {1, 4, 1},
+         {5, 0, 5}},
         {"client_spec", WYR_UNTYPED_STEPS(wyr_record_client_spec), 3, 40, {4, 2, 44}, {12, 0, 52}},
         {"range", WYR_UNTYPED_STEPS(wyr_record_range), 0, 40, {24, -1, 64}, {0, 0, 40}},
     };

@@ -22,8 +22,10 @@ TEST(ResFixedIterators, NextAndEndStepByTheElementSize) {
         {"client", WYR_UNTYPED_STEPS(wyr_res_client), 4, 32, {8, 3, 40}, {32, 0, 64}},
         {"type", WYR_UNTYPED_STEPS(wyr_res_type), 2, 32, {8, 1, 40}, {16, 0, 48}},
         {"client_id_spec", WYR_UNTYPED_STEPS(wyr_res_client_id_spec), 2, 0, {8, 1, 8}, {16, 0, 16}},
-        {"resource_id_spec", WYR_UNTYPED_STEPS(wyr_res_resource_id_spec), 3, 12, {8, 2, 20}, {24, 0, 36}},
-        {"resource_size_spec", WYR_UNTYPED_STEPS(wyr_res_resource_size_spec), 2, 24, {20, 1, 44}, {40, 0, 64}},
+        {"resource_id_spec", WYR_UNTYPED_STEPS(wyr_res_resource_id_spec), 3, 12, {8, 2, 20},
+         {24, 0, 36}},
+        {"resource_size_spec", WYR_UNTYPED_STEPS(wyr_res_resource_size_spec), 2, 24, {20, 1, 44},
+         {40, 0, 64}},
     };
     wyrtest::Buffer b(64);
     for (const wyrtest::StepRow &row : rows) {

@@ -22,14 +22,14 @@ const wyrtest::RequestRow kRows[] = {
      WYR_WITH_REPLY(wyr_screensaver_query_version, wide8, 0xFF), 8, {0x05, 0xFF, 0, 0}},
     {"QueryInfo", 1, true, WYR_WITH_REPLY(wyr_screensaver_query_info, 0x00400001u), 8,
      u32bytes(0x00400001)},
-    {"SelectInput", 2, false, WYR_NO_REPLY(wyr_screensaver_select_input, 0x00400002u, 0x80000003u), 12,
-     bytes(u32bytes(0x00400002), u32bytes(0x80000003))},
+    {"SelectInput", 2, false, WYR_NO_REPLY(wyr_screensaver_select_input, 0x00400002u, 0x80000003u),
+     12, bytes(u32bytes(0x00400002), u32bytes(0x80000003))},
     {"UnsetAttributes", 4, false, WYR_NO_REPLY(wyr_screensaver_unset_attributes, 0x00400004u), 8,
      u32bytes(0x00400004)},
     {"Suspend 1", 5, false, WYR_NO_REPLY(wyr_screensaver_suspend, 1u), 8, u32bytes(1)},
     {"Suspend 0", 5, false, WYR_NO_REPLY(wyr_screensaver_suspend, 0u), 8, u32bytes(0)},
-    {"Suspend, a full 32-bit value", 5, false, WYR_NO_REPLY(wyr_screensaver_suspend, 0xFFFFFFFFu), 8,
-     u32bytes(0xFFFFFFFF)},
+    {"Suspend, a full 32-bit value", 5, false, WYR_NO_REPLY(wyr_screensaver_suspend, 0xFFFFFFFFu),
+     8, u32bytes(0xFFFFFFFF)},
 };
 
 class ScreensaverSend : public wyrtest::RequestTest {

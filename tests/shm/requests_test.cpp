@@ -19,64 +19,34 @@ constexpr int kFd = 77; // a descriptor number; the send path never uses it as o
 // descriptor of AttachFd goes beside the bytes; CreateSegment's flags carry
 // WYR_SEND_REPLY_FDS as well.
 const std::vector<wyrtest::RequestRow> kSendCases = {
-    {"QueryVersion", 0, true,
-     [](wyr_connection_t *c) { return wyr_shm_query_version(c).sequence; },
-     [](wyr_connection_t *c) { return wyr_shm_query_version_unchecked(c).sequence; },
-     4, {}},
+    {"QueryVersion", 0, true, WYR_WITH_REPLY(wyr_shm_query_version), 4, {}},
     // the read-only flag is sent as given, all eight bits
-    {"Attach", 1, false,
-     [](wyr_connection_t *c) { return wyr_shm_attach_checked(c, 0x01020304, 0xFFFFFFFE, 2).sequence; },
-     [](wyr_connection_t *c) { return wyr_shm_attach(c, 0x01020304, 0xFFFFFFFE, 2).sequence; },
-     16, bytes(u32bytes(0x01020304), u32bytes(0xFFFFFFFE), {2, 0, 0, 0})},
-    {"Detach", 2, false,
-     [](wyr_connection_t *c) { return wyr_shm_detach_checked(c, 0x0A0B0C0D).sequence; },
-     [](wyr_connection_t *c) { return wyr_shm_detach(c, 0x0A0B0C0D).sequence; },
-     8, u32bytes(0x0A0B0C0D)},
+    {"Attach", 1, false, WYR_NO_REPLY(wyr_shm_attach, 0x01020304, 0xFFFFFFFE, 2), 16,
+     bytes(u32bytes(0x01020304), u32bytes(0xFFFFFFFE), {2, 0, 0, 0})},
+    {"Detach", 2, false, WYR_NO_REPLY(wyr_shm_detach, 0x0A0B0C0D), 8, u32bytes(0x0A0B0C0D)},
     // source x 65535 unsigned, destination x -1 two's complement, byte 31 zero
     {"PutImage", 3, false,
-     [](wyr_connection_t *c) {
-         return wyr_shm_put_image_checked(c, 0x11, 0x22, 640, 480, 65535, 2, 300, 200, -1, -300, 24,
-                                          2, 0xFF, 0x33, 0x80000000)
-             .sequence;
-     },
-     [](wyr_connection_t *c) {
-         return wyr_shm_put_image(c, 0x11, 0x22, 640, 480, 65535, 2, 300, 200, -1, -300, 24, 2, 0xFF,
-                                  0x33, 0x80000000)
-             .sequence;
-     },
-     40, bytes(u32bytes(0x11), u32bytes(0x22), u16bytes(640), u16bytes(480), {0xFF, 0xFF}, u16bytes(2),
+     WYR_NO_REPLY(wyr_shm_put_image, 0x11, 0x22, 640, 480, 65535, 2, 300, 200, -1, -300, 24, 2,
+                  0xFF, 0x33, 0x80000000),
+     40,
+     bytes(u32bytes(0x11), u32bytes(0x22), u16bytes(640), u16bytes(480), {0xFF, 0xFF}, u16bytes(2),
            u16bytes(300), u16bytes(200), {0xFF, 0xFF}, u16bytes(0xFED4), {24, 2, 0xFF, 0},
            u32bytes(0x33), u32bytes(0x80000000))},
     // x -2 and y -3 as signed 16-bit values
     {"GetImage", 4, true,
-     [](wyr_connection_t *c) {
-         return wyr_shm_get_image(c, 0x44, -2, -3, 100, 0xFFFF, 0xFFFFFFFF, 2, 0x55, 4096).sequence;
-     },
-     [](wyr_connection_t *c) {
-         return wyr_shm_get_image_unchecked(c, 0x44, -2, -3, 100, 0xFFFF, 0xFFFFFFFF, 2, 0x55, 4096)
-             .sequence;
-     },
-     32, bytes(u32bytes(0x44), {0xFE, 0xFF, 0xFD, 0xFF}, u16bytes(100), u16bytes(0xFFFF),
+     WYR_WITH_REPLY(wyr_shm_get_image, 0x44, -2, -3, 100, 0xFFFF, 0xFFFFFFFF, 2, 0x55, 4096), 32,
+     bytes(u32bytes(0x44), {0xFE, 0xFF, 0xFD, 0xFF}, u16bytes(100), u16bytes(0xFFFF),
            u32bytes(0xFFFFFFFF), {2, 0, 0, 0}, u32bytes(0x55), u32bytes(4096))},
     {"CreatePixmap", 5, false,
-     [](wyr_connection_t *c) {
-         return wyr_shm_create_pixmap_checked(c, 0x66, 0x77, 32, 16, 0x81, 0x88, 12).sequence;
-     },
-     [](wyr_connection_t *c) {
-         return wyr_shm_create_pixmap(c, 0x66, 0x77, 32, 16, 0x81, 0x88, 12).sequence;
-     },
-     28, bytes(u32bytes(0x66), u32bytes(0x77), u16bytes(32), u16bytes(16), {0x81, 0, 0, 0},
+     WYR_NO_REPLY(wyr_shm_create_pixmap, 0x66, 0x77, 32, 16, 0x81, 0x88, 12), 28,
+     bytes(u32bytes(0x66), u32bytes(0x77), u16bytes(32), u16bytes(16), {0x81, 0, 0, 0},
            u32bytes(0x88), u32bytes(12))},
     // the descriptor is in none of the 12 bytes
-    {"AttachFd", 6, false,
-     [](wyr_connection_t *c) { return wyr_shm_attach_fd_checked(c, 0x99, kFd, 0xFE).sequence; },
-     [](wyr_connection_t *c) { return wyr_shm_attach_fd(c, 0x99, kFd, 0xFE).sequence; },
-     12, bytes(u32bytes(0x99), {0xFE, 0, 0, 0}), 0, {}, 0, {kFd}},
+    {"AttachFd", 6, false, WYR_NO_REPLY(wyr_shm_attach_fd, 0x99, kFd, 0xFE), 12,
+     bytes(u32bytes(0x99), {0xFE, 0, 0, 0}), 0, {}, 0, {kFd}},
     // flags 9 and 8: the reply brings descriptors
-    {"CreateSegment", 7, true,
-     [](wyr_connection_t *c) { return wyr_shm_create_segment(c, 0xAA, 65536, 1).sequence; },
-     [](wyr_connection_t *c) { return wyr_shm_create_segment_unchecked(c, 0xAA, 65536, 1).sequence; },
-     16, bytes(u32bytes(0xAA), u32bytes(65536), {1, 0, 0, 0}), 0, {}, WYR_SEND_REPLY_FDS, {}},
+    {"CreateSegment", 7, true, WYR_WITH_REPLY(wyr_shm_create_segment, 0xAA, 65536, 1), 16,
+     bytes(u32bytes(0xAA), u32bytes(65536), {1, 0, 0, 0}), 0, {}, WYR_SEND_REPLY_FDS, {}},
 };
 
 constexpr uint8_t kMajor = 0x91;
@@ -122,7 +92,8 @@ TEST_F(Shm, WireBytes) {
 // Each _reply function passes the cookie and the out-parameter on and returns
 // what the core returned, a null reply and a stored error included.
 TEST_F(Shm, ReplyFunctionsReturnWhatTheCoreReturned) {
-    const wyrtest::ReplyRow rows[] = {WYR_REPLY_ROW(shm, query_version), WYR_REPLY_ROW(shm, get_image),
+    const wyrtest::ReplyRow rows[] = {WYR_REPLY_ROW(shm, query_version),
+                                      WYR_REPLY_ROW(shm, get_image),
                                       WYR_REPLY_ROW(shm, create_segment)};
     wyrtest::expect_replies_pass_through(c, rows);
 }

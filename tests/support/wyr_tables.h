@@ -210,8 +210,8 @@ private:
 
 // The descriptions that the functions of one request passed (plain,
 // _checked, _aux ...): each function has its own, all of equal content.
-inline void
-expect_own_descriptions_of_equal_content(std::initializer_list<const wyr_request_description_t *> seen) {
+inline void expect_own_descriptions_of_equal_content(
+    std::initializer_list<const wyr_request_description_t *> seen) {
     const std::vector<const wyr_request_description_t *> d(seen);
     for (size_t i = 0; i < d.size(); ++i) {
         ASSERT_NE(d[i], nullptr);
@@ -302,7 +302,8 @@ inline void expect_error_through(wyr_connection_t *c, const ReplyFn &reply, uint
 }
 
 // A null out-parameter is passed on as null.
-inline void expect_null_out_parameter(wyr_connection_t *c, const ReplyFn &reply, uint32_t sequence) {
+inline void expect_null_out_parameter(wyr_connection_t *c, const ReplyFn &reply,
+                                      uint32_t sequence) {
     Buffer record(32);
     const size_t waits = wyr_test_waits(c).size();
     wyr_test_queue_reply(c, sequence, record.data());
@@ -380,7 +381,9 @@ wyr_untyped_iterator_t untyped_end(wyr_untyped_iterator_t u) {
 }
 
 // The NextFn and EndFn of a type: WYR_UNTYPED_STEPS(wyr_record_range).
-#define WYR_UNTYPED_STEPS(type)                                                                        wyrtest::untyped_next<type##_iterator_t, type##_next>,                                                 wyrtest::untyped_end<type##_iterator_t, type##_end>
+#define WYR_UNTYPED_STEPS(type)                                                                    \
+    wyrtest::untyped_next<type##_iterator_t, type##_next>,                                         \
+        wyrtest::untyped_end<type##_iterator_t, type##_end>
 
 // A fixed-size type's steps from {base, remaining, index}: where _next moves
 // the position, and where _end of it lies.

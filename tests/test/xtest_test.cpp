@@ -20,12 +20,13 @@ volatile uint32_t wide16 = 0x2ABCD;
 Bytes zeros(size_t n) { return Bytes(n, 0); }
 
 const wyrtest::RequestRow kRows[] = {
-    {"GetVersion", 0, true, WYR_WITH_REPLY(wyr_test_get_version, 2, 2), 8, bytes({2, 0}, u16bytes(2))},
+    {"GetVersion", 0, true, WYR_WITH_REPLY(wyr_test_get_version, 2, 2), 8,
+     bytes({2, 0}, u16bytes(2))},
     {"GetVersion, versions wider than their fields", 0, true,
      WYR_WITH_REPLY(wyr_test_get_version, wide8, wide16), 8, bytes({0xFE, 0}, u16bytes(0xABCD))},
     // the window first, the cursor second, no pad
-    {"CompareCursor", 1, true, WYR_WITH_REPLY(wyr_test_compare_cursor, 0x00400001u, 0x00A00002u), 12,
-     bytes(u32bytes(0x00400001), u32bytes(0x00A00002))},
+    {"CompareCursor", 1, true, WYR_WITH_REPLY(wyr_test_compare_cursor, 0x00400001u, 0x00A00002u),
+     12, bytes(u32bytes(0x00400001), u32bytes(0x00A00002))},
     {"FakeInput", 2, false,
      WYR_NO_REPLY(wyr_test_fake_input, 4, 1, 0x12345678u, 0x00000100u, -1, -1, 0x7F), 36,
      bytes({4, 1}, zeros(2), u32bytes(0x12345678), u32bytes(0x100), zeros(8), u16bytes(0xFFFF),

@@ -54,7 +54,9 @@ TEST_P(ReplyPath, ReturnsTheQueuedRecordAndLeavesTheErrorAlone) {
     wyrtest::expect_reply_returned(c, row.reply, row.send(c));
 }
 
-TEST_P(ReplyPath, ReturnsNullWhenNothingCame) { wyrtest::expect_nothing_came(c, GetParam().reply, 77); }
+TEST_P(ReplyPath, ReturnsNullWhenNothingCame) {
+    wyrtest::expect_nothing_came(c, GetParam().reply, 77);
+}
 
 TEST_P(ReplyPath, PassesTheErrorOutParameterThrough) {
     wyrtest::expect_error_through(c, GetParam().reply, 0xFFFFFFFFu);
