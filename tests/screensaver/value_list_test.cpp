@@ -165,29 +165,15 @@ Bytes fixed_after_header(uint32_t mask) {
                  u16bytes(2), {0x02, 0x18}, u32bytes(0x21), u32bytes(mask));
 }
 
-class ScreensaverSetAttributes : public wyrtest::CoreTest {
+class ScreensaverSetAttributes : public wyrtest::RequestTest {
 protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        wyr_test_set_major_opcode(c, &wyr_screensaver_id, kMajor);
-    }
+    ScreensaverSetAttributes()
+        : RequestTest({&wyr_screensaver_id, kMajor, wyrtest::Reach::wire}) {}
 
     // The 28-byte fixed part, its pad element and one value-list element with
     // no pad element after it.
-    static void expect_request(const wyr_test::request_record &r, const MaskCase &row) {
-        EXPECT_EQ(r.description_copy.part_count, 3u);
-        EXPECT_EQ(r.description_copy.extension, &wyr_screensaver_id);
-        EXPECT_EQ(r.description_copy.minor_opcode, 3);
-        EXPECT_EQ(r.description_copy.no_reply, 1);
-        ASSERT_EQ(r.parts.size(), 3u);
-        EXPECT_EQ(r.parts[0].length, 28);
-        EXPECT_EQ(body(r), fixed_after_header(row.mask));
-        EXPECT_EQ(r.parts[1].base, nullptr);
-        EXPECT_EQ(r.parts[1].length, 0);
-        EXPECT_EQ(r.parts[2].length, row.length);
-        EXPECT_EQ(r.parts[2].bytes, row.packed);
-        const uint16_t length = static_cast<uint16_t>((28 + row.length) / 4);
-        EXPECT_EQ(r.wire, bytes({kMajor, 3}, u16bytes(length), fixed_after_header(row.mask), row.packed));
+    void expect_request(const wyr_test::request_record &r, const MaskCase &row) const {
+        expect_value_list_request(r, 3, 28, fixed_after_header(row.mask), row.length, row.packed);
     }
 };
 

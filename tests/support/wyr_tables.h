@@ -196,6 +196,30 @@ protected:
         EXPECT_EQ(checked.wire, unchecked.wire);
     }
 
+    // A request without a reply whose value list, packed, follows the fixed
+    // part and its pad element, with no pad element after it: the fixed part
+    // from byte 4 and the packed list written out by hand, the whole request
+    // on the wire checked against them.
+    void expect_value_list_request(const wyr_test::request_record &r, uint8_t minor_opcode,
+                                   int32_t fixed_size, const Bytes &after_header,
+                                   int32_t list_length, const Bytes &packed) const {
+        const wyr_request_description_t &d = r.description_copy;
+        EXPECT_EQ(d.part_count, 3u);
+        EXPECT_EQ(d.extension, requests_.extension);
+        EXPECT_EQ(d.minor_opcode, minor_opcode);
+        EXPECT_EQ(d.no_reply, 1);
+        ASSERT_EQ(r.parts.size(), 3u);
+        EXPECT_EQ(r.parts[0].length, fixed_size);
+        EXPECT_EQ(body(r), after_header);
+        EXPECT_EQ(r.parts[1].base, nullptr);
+        EXPECT_EQ(r.parts[1].length, 0);
+        EXPECT_EQ(r.parts[2].length, list_length);
+        EXPECT_EQ(r.parts[2].bytes, packed);
+        const uint16_t length = static_cast<uint16_t>((fixed_size + list_length) / 4);
+        EXPECT_EQ(r.wire, bytes({requests_.major_opcode, minor_opcode}, u16bytes(length),
+                                after_header, packed));
+    }
+
     // Every row of a table, each under its name.
     template <class Rows> void expect_pairs(const Rows &rows) {
         for (const RequestRow &row : rows) {

@@ -89,7 +89,21 @@ Bytes packed_bytes(const MaskCase &row) {
     return out;
 }
 
-template <class T> class SyncValueList : public wyrtest::CoreTest {};
+constexpr uint8_t kMajor = 0x8E;
+
+template <class T> class SyncValueList : public wyrtest::RequestTest {
+protected:
+    SyncValueList() : RequestTest({&wyr_sync_id, kMajor, wyrtest::Reach::wire}) {}
+
+    // What every alarm send hands to the core: the 12-byte fixed part with the
+    // alarm and the mask as given, its pad element, and one value-list element
+    // with the packed bytes and no pad element after it.
+    void expect_alarm_request(const wyr_test::request_record &r, uint32_t alarm,
+                              const MaskCase &row, const Bytes &expected) const {
+        expect_value_list_request(r, T::opcode, 12, bytes(u32bytes(alarm), u32bytes(row.mask)),
+                                  row.length, expected);
+    }
+};
 using AlarmRequests = ::testing::Types<CreateAlarm, ChangeAlarm>;
 TYPED_TEST_SUITE(SyncValueList, AlarmRequests);
 
@@ -168,27 +182,6 @@ TYPED_TEST(SyncValueList, RequestSizeofAndValueListOfALaidOutRequest) {
     }
 }
 
-// What every alarm send hands to the core: the 12-byte fixed part with the
-// alarm and the mask as given, its pad element, and one value-list element
-// with the packed bytes and no pad element after it.
-void expect_alarm_request(const wyr_test::request_record &r, uint8_t opcode, uint32_t alarm,
-                          const MaskCase &row, const Bytes &expected) {
-    EXPECT_EQ(r.description_copy.part_count, 3u);
-    EXPECT_EQ(r.description_copy.extension, &wyr_sync_id);
-    EXPECT_EQ(r.description_copy.minor_opcode, opcode);
-    EXPECT_EQ(r.description_copy.no_reply, 1);
-    ASSERT_EQ(r.parts.size(), 3u);
-    EXPECT_EQ(r.parts[0].length, 12);
-    EXPECT_EQ(Bytes(r.parts[0].bytes.begin() + 4, r.parts[0].bytes.end()),
-              bytes(u32bytes(alarm), u32bytes(row.mask)));
-    EXPECT_EQ(r.parts[1].base, nullptr);
-    EXPECT_EQ(r.parts[1].length, 0);
-    EXPECT_EQ(r.parts[2].length, row.length);
-    EXPECT_EQ(r.parts[2].bytes, expected);
-    EXPECT_EQ(Bytes(r.wire.begin() + 4, r.wire.end()),
-              bytes(u32bytes(alarm), u32bytes(row.mask), expected));
-}
-
 TYPED_TEST(SyncValueList, PlainAndCheckedSendTheCallersPackedList) {
     for (const auto &row : mask_cases) {
         SCOPED_TRACE(testing::Message() << "mask 0x" << std::hex << row.mask);
@@ -206,7 +199,7 @@ TYPED_TEST(SyncValueList, PlainAndCheckedSendTheCallersPackedList) {
         EXPECT_EQ(checked.flags, WYR_SEND_CHECKED);
 
         for (const auto *r : {&plain, &checked}) {
-            expect_alarm_request(*r, TypeParam::opcode, 0x01020304, row, expected);
+            this->expect_alarm_request(*r, 0x01020304, row, expected);
             EXPECT_EQ(r->parts[2].base, static_cast<void *>(packed.get())); // sent in place
         }
         EXPECT_NE(plain.description, checked.description);
@@ -231,7 +224,7 @@ TYPED_TEST(SyncValueList, AuxPacksTheRecordAndSendsIt) {
         EXPECT_EQ(aux_checked.flags, WYR_SEND_CHECKED);
 
         for (const auto *r : {&aux, &aux_checked}) {
-            expect_alarm_request(*r, TypeParam::opcode, 0xFFFFFFFF, row, expected);
+            this->expect_alarm_request(*r, 0xFFFFFFFF, row, expected);
             if (row.length > 0) { // packed into a buffer of the function's own
                 EXPECT_NE(r->parts[2].base, static_cast<const void *>(&record));
             }
