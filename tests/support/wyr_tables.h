@@ -1,8 +1,9 @@
 // Table-driven checks that every suite shares: a request pair against a row of
-// hand-written expected values, the reply functions' pass-through of the
-// reply and the error out-parameter, iterator positions as offsets from a
-// record, and the extension record.  The tables of expected values stay in
-// the suites; only the checking lives here.
+// hand-written expected values (fixed part, pad elements, lists, or a value
+// list), the reply functions' pass-through of the reply and the error
+// out-parameter, iterator positions and the steps of fixed-size iterators,
+// records laid out in memory, and the extension record.  The tables of
+// expected values stay in the suites; only the checking lives here.
 #ifndef WYR_TABLES_H
 #define WYR_TABLES_H
 
