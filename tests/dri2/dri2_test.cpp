@@ -9,61 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 namespace {
 
-using wyrtest::Buffer;
-using wyrtest::bytes;
-using wyrtest::u32bytes;
+using namespace wyrtest::names;
 
-using Bytes = std::vector<uint8_t>;
-
-// An expected iterator position: byte offset of the pointer from the record,
-// remaining count, byte index.
-struct At {
-    ptrdiff_t offset;
-    int32_t remaining;
-    int32_t index;
-};
-
-ptrdiff_t offset_of(const void *p, const void *record) {
-    return static_cast<const uint8_t *>(p) - static_cast<const uint8_t *>(record);
-}
-
-template <class Iterator> void expect_at(const Iterator &it, const void *record, At want) {
-    EXPECT_EQ(offset_of(it.data, record), want.offset);
-    EXPECT_EQ(it.remaining, want.remaining);
-    EXPECT_EQ(it.index, want.index);
-}
-
-uint16_t wire_length_field(const wyr_test::request_record &r) {
-    uint16_t length = 0;
-    if (r.wire.size() >= 4)
-        std::memcpy(&length, r.wire.data() + 2, sizeof length);
-    return length;
-}
+constexpr uint8_t kMajor = 0x98;
 
 TEST(Dri2ExtensionRecord, CarriesTheWireNameAndAZeroSlot) {
-    ASSERT_NE(wyr_dri2_id.name, nullptr);
-    EXPECT_STREQ(wyr_dri2_id.name, "DRI2");
-    EXPECT_EQ(wyr_dri2_id.slot, 0);
+    wyrtest::expect_extension_record(wyr_dri2_id, "DRI2");
 }
 
 // ---------------------------------------------------------------------------
 // Requests whose vector is the fixed part and its pad element.
-
-struct FixedSend {
-    const char *name;
-    uint32_t (*plain)(wyr_connection_t *);
-    uint32_t (*other)(wyr_connection_t *); // _checked or _unchecked
-    int plain_flags;
-    int other_flags;
-    uint8_t minor_opcode;
-    uint8_t no_reply;
-    int32_t fixed_size;
-    Bytes body; // bytes 4 and on of the fixed part
-};
 
 // Target 1/2, divisor 0/3, remainder 0/4: each half in its own 32-bit field,
 // the high half first.
@@ -72,122 +31,42 @@ Bytes counter_halves() {
                  u32bytes(0), u32bytes(4));
 }
 
-const std::vector<FixedSend> &fixed_sends() {
-    static const std::vector<FixedSend> cases = {
-        {"QueryVersion",
-         [](wyr_connection_t *c) { return wyr_dri2_query_version(c, 1, 4).sequence; },
-         [](wyr_connection_t *c) { return wyr_dri2_query_version_unchecked(c, 1, 4).sequence; },
-         1, 0, 0, 0, 12, bytes(u32bytes(1), u32bytes(4))},
-        {"Connect",
-         [](wyr_connection_t *c) { return wyr_dri2_connect(c, 0x00200001, 1).sequence; },
-         [](wyr_connection_t *c) { return wyr_dri2_connect_unchecked(c, 0x00200001, 1).sequence; },
-         1, 0, 1, 0, 12, bytes(u32bytes(0x00200001), u32bytes(1))},
-        {"Authenticate",
-         [](wyr_connection_t *c) {
-             return wyr_dri2_authenticate(c, 0x00200001, 0xCAFEF00D).sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_dri2_authenticate_unchecked(c, 0x00200001, 0xCAFEF00D).sequence;
-         },
-         1, 0, 2, 0, 12, bytes(u32bytes(0x00200001), u32bytes(0xCAFEF00D))},
-        {"CreateDrawable",
-         [](wyr_connection_t *c) { return wyr_dri2_create_drawable(c, 0x00400001).sequence; },
-         [](wyr_connection_t *c) {
-             return wyr_dri2_create_drawable_checked(c, 0x00400001).sequence;
-         },
-         0, 1, 3, 1, 8, u32bytes(0x00400001)},
-        {"DestroyDrawable",
-         [](wyr_connection_t *c) { return wyr_dri2_destroy_drawable(c, 0x00400002).sequence; },
-         [](wyr_connection_t *c) {
-             return wyr_dri2_destroy_drawable_checked(c, 0x00400002).sequence;
-         },
-         0, 1, 4, 1, 8, u32bytes(0x00400002)},
-        {"CopyRegion",
-         [](wyr_connection_t *c) {
-             return wyr_dri2_copy_region(c, 0x00400001, 0x00500001, 0, 1).sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_dri2_copy_region_unchecked(c, 0x00400001, 0x00500001, 0, 1).sequence;
-         },
-         1, 0, 6, 0, 20,
-         bytes(u32bytes(0x00400001), u32bytes(0x00500001), u32bytes(0), u32bytes(1))},
-        {"SwapBuffers",
-         [](wyr_connection_t *c) {
-             return wyr_dri2_swap_buffers(c, 0x00400001, 1, 2, 0, 3, 0, 4).sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_dri2_swap_buffers_unchecked(c, 0x00400001, 1, 2, 0, 3, 0, 4).sequence;
-         },
-         1, 0, 8, 0, 32, counter_halves()},
-        {"GetMSC", [](wyr_connection_t *c) { return wyr_dri2_get_msc(c, 0x00400003).sequence; },
-         [](wyr_connection_t *c) { return wyr_dri2_get_msc_unchecked(c, 0x00400003).sequence; },
-         1, 0, 9, 0, 8, u32bytes(0x00400003)},
-        {"WaitMSC",
-         [](wyr_connection_t *c) {
-             return wyr_dri2_wait_msc(c, 0x00400001, 1, 2, 0, 3, 0, 4).sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_dri2_wait_msc_unchecked(c, 0x00400001, 1, 2, 0, 3, 0, 4).sequence;
-         },
-         1, 0, 10, 0, 32, counter_halves()},
-        {"WaitSBC",
-         [](wyr_connection_t *c) {
-             return wyr_dri2_wait_sbc(c, 0x00400004, 0xFFFFFFFF, 0x80000000).sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_dri2_wait_sbc_unchecked(c, 0x00400004, 0xFFFFFFFF, 0x80000000).sequence;
-         },
-         1, 0, 11, 0, 16,
-         bytes(u32bytes(0x00400004), {0xFF, 0xFF, 0xFF, 0xFF}, u32bytes(0x80000000))},
-        {"SwapInterval",
-         [](wyr_connection_t *c) { return wyr_dri2_swap_interval(c, 0x00400005, 2).sequence; },
-         [](wyr_connection_t *c) {
-             return wyr_dri2_swap_interval_checked(c, 0x00400005, 2).sequence;
-         },
-         0, 1, 12, 1, 12, bytes(u32bytes(0x00400005), u32bytes(2))},
-        {"GetParam",
-         [](wyr_connection_t *c) { return wyr_dri2_get_param(c, 0x00400006, 7).sequence; },
-         [](wyr_connection_t *c) {
-             return wyr_dri2_get_param_unchecked(c, 0x00400006, 7).sequence;
-         },
-         1, 0, 13, 0, 12, bytes(u32bytes(0x00400006), u32bytes(7))},
+const std::vector<wyrtest::RequestRow> &fixed_sends() {
+    static const std::vector<wyrtest::RequestRow> cases = {
+        {"QueryVersion", 0, true, WYR_WITH_REPLY(wyr_dri2_query_version, 1, 4), 12,
+         bytes(u32bytes(1), u32bytes(4))},
+        {"Connect", 1, true, WYR_WITH_REPLY(wyr_dri2_connect, 0x00200001, 1), 12,
+         bytes(u32bytes(0x00200001), u32bytes(1))},
+        {"Authenticate", 2, true, WYR_WITH_REPLY(wyr_dri2_authenticate, 0x00200001, 0xCAFEF00D), 12,
+         bytes(u32bytes(0x00200001), u32bytes(0xCAFEF00D))},
+        {"CreateDrawable", 3, false, WYR_NO_REPLY(wyr_dri2_create_drawable, 0x00400001), 8,
+         u32bytes(0x00400001)},
+        {"DestroyDrawable", 4, false, WYR_NO_REPLY(wyr_dri2_destroy_drawable, 0x00400002), 8,
+         u32bytes(0x00400002)},
+        {"CopyRegion", 6, true, WYR_WITH_REPLY(wyr_dri2_copy_region, 0x00400001, 0x00500001, 0, 1),
+         20, bytes(u32bytes(0x00400001), u32bytes(0x00500001), u32bytes(0), u32bytes(1))},
+        {"SwapBuffers", 8, true,
+         WYR_WITH_REPLY(wyr_dri2_swap_buffers, 0x00400001, 1, 2, 0, 3, 0, 4), 32, counter_halves()},
+        {"GetMSC", 9, true, WYR_WITH_REPLY(wyr_dri2_get_msc, 0x00400003), 8, u32bytes(0x00400003)},
+        {"WaitMSC", 10, true, WYR_WITH_REPLY(wyr_dri2_wait_msc, 0x00400001, 1, 2, 0, 3, 0, 4), 32,
+         counter_halves()},
+        {"WaitSBC", 11, true, WYR_WITH_REPLY(wyr_dri2_wait_sbc, 0x00400004, 0xFFFFFFFF, 0x80000000),
+         16, bytes(u32bytes(0x00400004), {0xFF, 0xFF, 0xFF, 0xFF}, u32bytes(0x80000000))},
+        {"SwapInterval", 12, false, WYR_NO_REPLY(wyr_dri2_swap_interval, 0x00400005, 2), 12,
+         bytes(u32bytes(0x00400005), u32bytes(2))},
+        {"GetParam", 13, true, WYR_WITH_REPLY(wyr_dri2_get_param, 0x00400006, 7), 12,
+         bytes(u32bytes(0x00400006), u32bytes(7))},
     };
     return cases;
 }
 
-class Dri2Send : public wyrtest::CoreTest {
+class Dri2Send : public wyrtest::RequestTest {
 protected:
-    wyr_test::request_record check_fixed(const FixedSend &row,
-                                         uint32_t (*send)(wyr_connection_t *), int flags) {
-        uint32_t cookie = 0;
-        const wyr_test::request_record r = sent([&] { cookie = send(c); });
-        EXPECT_EQ(cookie, r.sequence);
-        EXPECT_EQ(r.flags, flags);
-        EXPECT_EQ(r.description_copy.part_count, 2u);
-        EXPECT_EQ(r.description_copy.extension, &wyr_dri2_id);
-        EXPECT_EQ(r.description_copy.minor_opcode, row.minor_opcode);
-        EXPECT_EQ(r.description_copy.no_reply, row.no_reply);
-        if (r.parts.size() != 2) {
-            ADD_FAILURE() << "parts: " << r.parts.size();
-            return r;
-        }
-        EXPECT_EQ(r.parts[0].length, row.fixed_size);
-        EXPECT_EQ(r.parts[1].base, nullptr);
-        EXPECT_EQ(r.parts[1].length, 0);
-        EXPECT_EQ(body(r), row.body);
-        EXPECT_EQ(r.wire.size(), static_cast<size_t>(row.fixed_size));
-        EXPECT_EQ(wire_length_field(r), row.fixed_size / 4);
-        return r;
-    }
+    Dri2Send() : RequestTest({&wyr_dri2_id, kMajor, wyrtest::Reach::wire}) {}
 };
 
 TEST_F(Dri2Send, FixedPartRequestsLayOutTheirFieldsAndDescribeThemselves) {
-    for (const FixedSend &row : fixed_sends()) {
-        SCOPED_TRACE(row.name);
-        const auto plain = check_fixed(row, row.plain, row.plain_flags);
-        const auto other = check_fixed(row, row.other, row.other_flags);
-        EXPECT_NE(plain.description, other.description);
-    }
+    expect_pairs(fixed_sends());
 }
 
 // ---------------------------------------------------------------------------
@@ -242,26 +121,19 @@ TEST_F(Dri2Send, BufferListsFollowTheirLengthParameterNotTheCountField) {
     for (const BufferListSend &row : buffer_list_sends) {
         SCOPED_TRACE(row.name);
         uint32_t cookie = 0;
-        const auto &r = sent([&] { cookie = row.send(c, row.count, row.length); });
+        const auto &r = sent([&] {
+            wyrtest::dirty_stack();
+            cookie = row.send(c, row.count, row.length);
+        });
         EXPECT_EQ(cookie, r.sequence);
-        EXPECT_EQ(r.flags, row.flags);
-        EXPECT_EQ(r.description_copy.part_count, 4u);
-        EXPECT_EQ(r.description_copy.extension, &wyr_dri2_id);
-        EXPECT_EQ(r.description_copy.minor_opcode, row.minor_opcode);
-        EXPECT_EQ(r.description_copy.no_reply, 0);
-        ASSERT_EQ(r.parts.size(), 4u);
-        EXPECT_EQ(r.parts[0].length, 12);
-        EXPECT_EQ(r.parts[1].base, nullptr);
-        EXPECT_EQ(r.parts[1].length, 0);
-        EXPECT_EQ(body(r), bytes(u32bytes(0x00400001), u32bytes(row.count)));
         // The list goes out from the caller's memory, uncopied.
-        EXPECT_EQ(r.parts[2].base, row.list);
-        EXPECT_EQ(r.parts[2].length, static_cast<int32_t>(row.list_bytes.size()));
-        EXPECT_EQ(r.parts[2].bytes, row.list_bytes);
-        EXPECT_EQ(r.parts[3].base, nullptr);
-        EXPECT_EQ(r.parts[3].length, 0);
+        const wyrtest::RequestRow expected = {
+            row.name, row.minor_opcode, true, nullptr, nullptr, 12,
+            bytes(u32bytes(0x00400001), u32bytes(row.count)), 0,
+            {{row.list, static_cast<int32_t>(row.list_bytes.size()), 0, row.list_bytes}}};
+        expect_request(r, expected, row.flags);
         EXPECT_EQ(r.wire.size(), row.wire_size);
-        EXPECT_EQ(wire_length_field(r), row.wire_size / 4);
+        EXPECT_EQ(wyrtest::wire_length_field(r), row.wire_size / 4);
     }
 }
 
@@ -416,45 +288,19 @@ TEST(Dri2RecordIterators, StepByTheRecordSize) {
 // Reply functions: the reply pointer and the error out-parameter pass
 // through unchanged.
 
-using ReplyFn = void *(*)(wyr_connection_t *, uint32_t, wyr_error_record_t **);
-
-#define DRI2_REPLY(request)                                                                    \
-    [](wyr_connection_t *c, uint32_t sequence, wyr_error_record_t **e) {                      \
-        return static_cast<void *>(                                                            \
-            wyr_dri2_##request##_reply(c, wyr_dri2_##request##_cookie_t{sequence}, e));        \
-    }
-
-const ReplyFn reply_functions[] = {
-    DRI2_REPLY(query_version), DRI2_REPLY(connect),  DRI2_REPLY(authenticate),
-    DRI2_REPLY(get_buffers),   DRI2_REPLY(copy_region), DRI2_REPLY(get_buffers_with_format),
-    DRI2_REPLY(swap_buffers),  DRI2_REPLY(get_msc),  DRI2_REPLY(wait_msc),
-    DRI2_REPLY(wait_sbc),      DRI2_REPLY(get_param),
+const wyrtest::ReplyRow reply_functions[] = {
+    WYR_REPLY_ROW(dri2, query_version), WYR_REPLY_ROW(dri2, connect),
+    WYR_REPLY_ROW(dri2, authenticate),  WYR_REPLY_ROW(dri2, get_buffers),
+    WYR_REPLY_ROW(dri2, copy_region),   WYR_REPLY_ROW(dri2, get_buffers_with_format),
+    WYR_REPLY_ROW(dri2, swap_buffers),  WYR_REPLY_ROW(dri2, get_msc),
+    WYR_REPLY_ROW(dri2, wait_msc),      WYR_REPLY_ROW(dri2, wait_sbc),
+    WYR_REPLY_ROW(dri2, get_param),
 };
-
-#undef DRI2_REPLY
 
 class Dri2Reply : public wyrtest::CoreTest {};
 
 TEST_F(Dri2Reply, PassesTheReplyAndTheErrorOutParameterThroughUnchanged) {
-    uint32_t sequence = 10;
-    for (size_t k = 0; k < std::size(reply_functions); ++k) {
-        SCOPED_TRACE(k);
-        Buffer reply(32);
-        ++sequence;
-        wyr_test_queue_reply(c, sequence, reply.data());
-        wyr_error_record_t *error = nullptr;
-        EXPECT_EQ(reply_functions[k](c, sequence, &error), static_cast<void *>(reply.data()));
-        EXPECT_EQ(error, nullptr);
-        EXPECT_EQ(wyr_test_waits(c).back().sequence, sequence);
-        EXPECT_EQ(wyr_test_waits(c).back().error, &error);
-
-        ++sequence;
-        wyr_error_record_t *queued = wyr_test_error_new(9);
-        wyr_test_queue_error(c, sequence, queued);
-        EXPECT_EQ(reply_functions[k](c, sequence, &error), nullptr);
-        EXPECT_EQ(error, queued);
-        wyr_test_error_free(queued);
-    }
+    wyrtest::expect_replies_pass_through(c, reply_functions);
 }
 
 } // namespace

@@ -2,14 +2,14 @@
 // a RedirectNotify event, their sizes, and the two iterators.
 #include <wyr/present.h>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace {
 
-using wyrtest::Buffer;
+using namespace wyrtest::names;
 
 struct CountCase {
     uint32_t length_word;
@@ -30,9 +30,7 @@ TEST(PresentPixmap, NotifyCountFromTheRequestLength) {
         const auto *R = request.as<wyr_present_pixmap_request_t>();
         EXPECT_EQ(wyr_present_pixmap_notifies_length(R), tc.count);
         const wyr_present_notify_iterator_t i = wyr_present_pixmap_notifies_iterator(R);
-        EXPECT_EQ(static_cast<void *>(i.data), request.data() + 72);
-        EXPECT_EQ(i.remaining, tc.count);
-        EXPECT_EQ(i.index, 72);
+        expect_at(i, request.data(), {72, tc.count, 72});
         EXPECT_EQ(static_cast<void *>(wyr_present_pixmap_notifies(R)), request.data() + 72);
     }
 }
@@ -63,9 +61,7 @@ TEST(PresentRedirectNotify, NotifyCountFromTheLengthWord) {
         const auto *E = event.as<wyr_present_redirect_notify_event_t>();
         EXPECT_EQ(wyr_present_redirect_notify_notifies_length(E), tc.count);
         const wyr_present_notify_iterator_t i = wyr_present_redirect_notify_notifies_iterator(E);
-        EXPECT_EQ(static_cast<void *>(i.data), event.data() + 112);
-        EXPECT_EQ(i.remaining, tc.count);
-        EXPECT_EQ(i.index, 112);
+        expect_at(i, event.data(), {112, tc.count, 112});
         EXPECT_EQ(static_cast<void *>(wyr_present_redirect_notify_notifies(E)), event.data() + 112);
     }
 }
@@ -104,20 +100,14 @@ TEST(PresentIterators, NotifyAndEventSteps) {
     wyr_present_notify_t notifies[3] = {};
     const wyr_untyped_iterator_t notify_end =
         wyr_present_notify_end(wyr_present_notify_iterator_t{notifies, 2, 72});
-    EXPECT_EQ(notify_end.data, notifies + 2);
-    EXPECT_EQ(notify_end.remaining, 0);
-    EXPECT_EQ(notify_end.index, 88);
+    expect_at(notify_end, notifies + 2, 0, 88);
 
     wyr_present_event_t events[3] = {};
     wyr_present_event_iterator_t e{events, 2, 0};
     wyr_present_event_next(&e);
-    EXPECT_EQ(e.data, events + 1);
-    EXPECT_EQ(e.remaining, 1);
-    EXPECT_EQ(e.index, 4);
+    expect_at(e, events + 1, 1, 4);
     const wyr_untyped_iterator_t event_end = wyr_present_event_end(e);
-    EXPECT_EQ(event_end.data, events + 2);
-    EXPECT_EQ(event_end.remaining, 0);
-    EXPECT_EQ(event_end.index, 8);
+    expect_at(event_end, events + 2, 0, 8);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // library, for both functions of its pair, and the reply path.
 #include <wyr/present.h>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,10 +12,7 @@
 
 namespace {
 
-using wyrtest::bytes;
-using wyrtest::u16bytes;
-using wyrtest::u32bytes;
-using Bytes = std::vector<uint8_t>;
+using namespace wyrtest::names;
 
 // The 8 bytes of a 64-bit value as they lie in memory, for expected wire bytes.
 Bytes u64bytes(uint64_t v) {
@@ -24,32 +21,10 @@ Bytes u64bytes(uint64_t v) {
     return out;
 }
 
-[[gnu::noinline]] void dirty_stack() {
-    volatile uint8_t junk[8192];
-    for (volatile uint8_t &b : junk)
-        b = 0xA5;
-}
-
 // The caller's notify records; Pixmap must pass these very addresses.
 const wyr_present_notify_t kNotifies[3] = {{0x100, 1}, {0x200, 2}, {0x300, 0xFFFFFFFF}};
 
 constexpr uint64_t kDivisor = 0x100000001u; // 2^32 + 1: both halves matter
-
-struct SendCase {
-    const char *name;
-    uint8_t opcode;
-    bool has_reply;
-    std::function<uint32_t(wyr_connection_t *)> checked;   // sets WYR_SEND_CHECKED
-    std::function<uint32_t(wyr_connection_t *)> unchecked; // the other one of the pair
-    int32_t fixed_size;
-    Bytes body; // the fixed part after the 4-byte header
-    // The list part of Pixmap: the caller's pointer and its byte length.
-    bool has_list = false;
-    const void *list = nullptr;
-    int32_t list_length = 0;
-};
-
-void PrintTo(const SendCase &c, std::ostream *os) { *os << c.name; }
 
 // Pixmap's fixed part after the header for the arguments the rows pass.
 const Bytes kPixmapBody = bytes(
@@ -62,22 +37,16 @@ const Bytes kPixmapBody = bytes(
     0x01, 0x02, 0xFFFFFFFF, 0x03, 0x04, -1, 0x7FFF, 0x05, 0x06, 0x07, 0x80000001,                  \
         0x0102030405060708u, kDivisor, 0xFFFFFFFFFFFFFFFFu
 
-const std::vector<SendCase> kSendCases = {
-    {"QueryVersion", 0, true,
-     [](wyr_connection_t *c) { return wyr_present_query_version(c, 1, 0xFFFFFFFF).sequence; },
-     [](wyr_connection_t *c) {
-         return wyr_present_query_version_unchecked(c, 1, 0xFFFFFFFF).sequence;
-     },
-     12, bytes(u32bytes(1), u32bytes(0xFFFFFFFF))},
-    {"Pixmap3", 1, false,
-     [](wyr_connection_t *c) { return wyr_present_pixmap_checked(c, PIXMAP_ARGS, 3, kNotifies).sequence; },
-     [](wyr_connection_t *c) { return wyr_present_pixmap(c, PIXMAP_ARGS, 3, kNotifies).sequence; }, 72,
-     kPixmapBody, true, kNotifies, 24},
+// The bytes are the fixed part's alone; Pixmap's notify list is checked as
+// the caller's array, sent in place, and by its byte length.
+const std::vector<wyrtest::RequestRow> kSendCases = {
+    {"QueryVersion", 0, true, WYR_WITH_REPLY(wyr_present_query_version, 1, 0xFFFFFFFF), 12,
+     bytes(u32bytes(1), u32bytes(0xFFFFFFFF))},
+    {"Pixmap3", 1, false, WYR_NO_REPLY(wyr_present_pixmap, PIXMAP_ARGS, 3, kNotifies), 72,
+     kPixmapBody, 0, {{kNotifies, 24}}},
     // no notify records: the list still has its two elements, the pointer unchanged
-    {"Pixmap0", 1, false,
-     [](wyr_connection_t *c) { return wyr_present_pixmap_checked(c, PIXMAP_ARGS, 0, kNotifies).sequence; },
-     [](wyr_connection_t *c) { return wyr_present_pixmap(c, PIXMAP_ARGS, 0, kNotifies).sequence; }, 72,
-     kPixmapBody, true, kNotifies, 0},
+    {"Pixmap0", 1, false, WYR_NO_REPLY(wyr_present_pixmap, PIXMAP_ARGS, 0, kNotifies), 72,
+     kPixmapBody, 0, {{kNotifies, 0}}},
     // bytes 12-15 are zero
     {"NotifyMSC", 2, false,
      [](wyr_connection_t *c) {
@@ -89,67 +58,21 @@ const std::vector<SendCase> kSendCases = {
      40,
      bytes(u32bytes(0x10), u32bytes(0x20), {0, 0, 0, 0}, u64bytes(0xFFFFFFFF00000000u),
            u64bytes(kDivisor), u64bytes(7))},
-    {"SelectInput", 3, false,
-     [](wyr_connection_t *c) { return wyr_present_select_input_checked(c, 0x30, 0x40, 0xF).sequence; },
-     [](wyr_connection_t *c) { return wyr_present_select_input(c, 0x30, 0x40, 0xF).sequence; }, 16,
+    {"SelectInput", 3, false, WYR_NO_REPLY(wyr_present_select_input, 0x30, 0x40, 0xF), 16,
      bytes(u32bytes(0x30), u32bytes(0x40), u32bytes(0xF))},
-    {"QueryCapabilities", 4, true,
-     [](wyr_connection_t *c) { return wyr_present_query_capabilities(c, 0x50).sequence; },
-     [](wyr_connection_t *c) { return wyr_present_query_capabilities_unchecked(c, 0x50).sequence; },
-     8, u32bytes(0x50)},
+    {"QueryCapabilities", 4, true, WYR_WITH_REPLY(wyr_present_query_capabilities, 0x50), 8,
+     u32bytes(0x50)},
 };
 
-class SendPair : public wyrtest::CoreTest, public ::testing::WithParamInterface<SendCase> {
+constexpr uint8_t kMajor = 0x92;
+
+class SendPair : public wyrtest::RequestTest,
+                 public ::testing::WithParamInterface<wyrtest::RequestRow> {
 protected:
-    static void expect_request(const SendCase &sc, const wyr_test::request_record &r) {
-        const size_t parts = sc.has_list ? 4 : 2;
-        const wyr_request_description_t &d = r.description_copy;
-        EXPECT_EQ(d.part_count, parts);
-        EXPECT_EQ(d.extension, &wyr_present_id);
-        EXPECT_EQ(d.minor_opcode, sc.opcode);
-        EXPECT_EQ(d.no_reply, sc.has_reply ? 0 : 1);
-        EXPECT_FALSE(r.with_fds);
-        ASSERT_EQ(r.parts.size(), parts);
-        EXPECT_EQ(r.parts[0].length, sc.fixed_size);
-        EXPECT_EQ(body(r), sc.body);
-        EXPECT_EQ(r.parts[1].base, nullptr);
-        EXPECT_EQ(r.parts[1].length, 0);
-        if (sc.has_list) {
-            EXPECT_EQ(r.parts[2].base, sc.list);
-            EXPECT_EQ(r.parts[2].length, sc.list_length);
-            EXPECT_EQ(r.parts[3].base, nullptr);
-            EXPECT_EQ(r.parts[3].length, 0);
-        }
-    }
+    SendPair() : RequestTest({&wyr_present_id, kMajor, wyrtest::Reach::fixed_part}) {}
 };
 
-TEST_P(SendPair, FixedPartListAndDescription) {
-    const SendCase &sc = GetParam();
-    uint32_t checked_cookie = 0;
-    uint32_t unchecked_cookie = 0;
-    const auto &checked = sent([&] {
-        dirty_stack();
-        checked_cookie = sc.checked(c);
-    });
-    const auto &unchecked = sent([&] {
-        dirty_stack();
-        unchecked_cookie = sc.unchecked(c);
-    });
-    {
-        SCOPED_TRACE("checked function");
-        EXPECT_EQ(checked.flags, WYR_SEND_CHECKED);
-        EXPECT_EQ(checked_cookie, checked.sequence);
-        expect_request(sc, checked);
-    }
-    {
-        SCOPED_TRACE("unchecked function");
-        EXPECT_EQ(unchecked.flags, 0);
-        EXPECT_EQ(unchecked_cookie, unchecked.sequence);
-        expect_request(sc, unchecked);
-    }
-    EXPECT_NE(checked.description, unchecked.description);
-    EXPECT_EQ(checked.wire, unchecked.wire);
-}
+TEST_P(SendPair, FixedPartListAndDescription) { expect_pair(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Present, SendPair, ::testing::ValuesIn(kSendCases),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -157,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Present, SendPair, ::testing::ValuesIn(kSendCases),
 using Present = wyrtest::CoreTest;
 
 TEST_F(Present, ExtensionRecord) {
-    EXPECT_STREQ(wyr_present_id.name, "Present");
-    EXPECT_EQ(wyr_present_id.slot, 0);
+    wyrtest::expect_extension_record(wyr_present_id, "Present");
 }
 
 // The whole request as the core sends it: Pixmap with two notify records is
@@ -182,23 +104,9 @@ TEST_F(Present, NotifyMscAndQueryVersionWireBytes) {
 }
 
 TEST_F(Present, ReplyFunctionsReturnWhatTheCoreReturned) {
-    alignas(8) uint8_t reply[32] = {};
-    wyr_error_record_t *error = wyr_test_error_new(2);
-    const uint32_t version = wyr_present_query_version(c, 1, 2).sequence;
-    const uint32_t caps = wyr_present_query_capabilities(c, 3).sequence;
-    wyr_test_queue_reply(c, version, reply);
-    wyr_test_queue_error(c, caps, error);
-
-    wyr_error_record_t *e = nullptr;
-    EXPECT_EQ(static_cast<void *>(wyr_present_query_version_reply(c, {version}, &e)), reply);
-    EXPECT_EQ(e, nullptr);
-    EXPECT_EQ(wyr_present_query_capabilities_reply(c, {caps}, &e), nullptr);
-    EXPECT_EQ(e, error);
-    const auto &waits = wyr_test_waits(c);
-    ASSERT_EQ(waits.size(), 2u);
-    EXPECT_EQ(waits[0].sequence, version);
-    EXPECT_EQ(waits[1].sequence, caps);
-    wyr_test_error_free(error);
+    const wyrtest::ReplyRow rows[] = {WYR_REPLY_ROW(present, query_version),
+                                      WYR_REPLY_ROW(present, query_capabilities)};
+    wyrtest::expect_replies_pass_through(c, rows);
 }
 
 } // namespace

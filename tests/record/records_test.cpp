@@ -10,74 +10,33 @@
 #include <utility>
 #include <vector>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 namespace {
 
-struct At {
-    ptrdiff_t offset; // from the buffer's start
-    int32_t remaining;
-    int32_t index;
-};
-
-void expect_at(const void *pointer, int32_t remaining, int32_t index, const uint8_t *base,
-               At expected) {
-    EXPECT_EQ(static_cast<const uint8_t *>(pointer) - base, expected.offset);
-    EXPECT_EQ(remaining, expected.remaining);
-    EXPECT_EQ(index, expected.index);
-}
-
-template <class Iterator> void expect_at(const Iterator &i, const uint8_t *base, At expected) {
-    expect_at(i.data, i.remaining, i.index, base, expected);
-}
+using namespace wyrtest::names; // positions are offsets from the buffer's start
 
 // ---------------------------------------------------------------------------
 // Fixed-size types: _next and _end step by the element size.
 
-struct FixedIterator {
-    const char *name;
-    void (*next)(wyr_untyped_iterator_t *);
-    wyr_untyped_iterator_t (*end)(wyr_untyped_iterator_t);
-    wyr_untyped_iterator_t start; // offset 0 stands for the buffer's start
-    At after_next;
-    At at_end;
-};
-
-#define RECORD_FIXED(type)                                                                    \
-    #type,                                                                                    \
-        [](wyr_untyped_iterator_t *u) {                                                       \
-            wyr_record_##type##_iterator_t i{static_cast<wyr_record_##type##_t *>(u->data),   \
-                                             u->remaining, u->index};                         \
-            wyr_record_##type##_next(&i);                                                     \
-            *u = wyr_untyped_iterator_t{i.data, i.remaining, i.index};                        \
-        },                                                                                    \
-        [](wyr_untyped_iterator_t u) {                                                        \
-            return wyr_record_##type##_end(wyr_record_##type##_iterator_t{                    \
-                static_cast<wyr_record_##type##_t *>(u.data), u.remaining, u.index});         \
-        }
-
 TEST(RecordFixedIterators, NextAndEndStepByTheElementSize) {
     wyrtest::Buffer b(128);
-    const FixedIterator rows[] = {
-        {RECORD_FIXED(context), {b.data(), 3, 40}, {4, 2, 44}, {12, 0, 52}},
-        {RECORD_FIXED(range_8), {b.data(), 3, 40}, {2, 2, 42}, {6, 0, 46}},
-        {RECORD_FIXED(range_16), {b.data(), 3, 40}, {4, 2, 44}, {12, 0, 52}},
-        {RECORD_FIXED(ext_range), {b.data(), 2, 0}, {6, 1, 6}, {12, 0, 12}},
-        {RECORD_FIXED(range), {b.data(), 3, 40}, {24, 2, 64}, {72, 0, 112}},
-        {RECORD_FIXED(element_header), {b.data(), 5, 0}, {1, 4, 1}, {5, 0, 5}},
-        {RECORD_FIXED(client_spec), {b.data(), 3, 40}, {4, 2, 44}, {12, 0, 52}},
-        {RECORD_FIXED(range), {b.data(), 0, 40}, {24, -1, 64}, {0, 0, 40}},
+    const wyrtest::StepRow rows[] = {
+        {"context", WYR_UNTYPED_STEPS(wyr_record_context), 3, 40, {4, 2, 44}, {12, 0, 52}},
+        {"range_8", WYR_UNTYPED_STEPS(wyr_record_range_8), 3, 40, {2, 2, 42}, {6, 0, 46}},
+        {"range_16", WYR_UNTYPED_STEPS(wyr_record_range_16), 3, 40, {4, 2, 44}, {12, 0, 52}},
+        {"ext_range", WYR_UNTYPED_STEPS(wyr_record_ext_range), 2, 0, {6, 1, 6}, {12, 0, 12}},
+        {"range", WYR_UNTYPED_STEPS(wyr_record_range), 3, 40, {24, 2, 64}, {72, 0, 112}},
+        {"element_header", WYR_UNTYPED_STEPS(wyr_record_element_header), 5, 0, {1, 4, 1},
+         {5, 0, 5}},
+        {"client_spec", WYR_UNTYPED_STEPS(wyr_record_client_spec), 3, 40, {4, 2, 44}, {12, 0, 52}},
+        {"range", WYR_UNTYPED_STEPS(wyr_record_range), 0, 40, {24, -1, 64}, {0, 0, 40}},
     };
-    for (const FixedIterator &row : rows) {
+    for (const wyrtest::StepRow &row : rows) {
         SCOPED_TRACE(row.name);
-        wyr_untyped_iterator_t i = row.start;
-        row.next(&i);
-        expect_at(i, b.data(), row.after_next);
-        expect_at(row.end(row.start), b.data(), row.at_end);
+        wyrtest::expect_steps(row, b.data());
     }
 }
-
-#undef RECORD_FIXED
 
 TEST(RecordLayouts, SizesAreThoseOfTheProtocol) {
     EXPECT_EQ(sizeof(wyr_record_context_t), 4u);

@@ -8,68 +8,31 @@
 #include <string>
 #include <vector>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 namespace {
 
-struct At {
-    ptrdiff_t offset; // from the buffer's start
-    int32_t remaining;
-    int32_t index;
-};
-
-template <class Iterator> void expect_at(const Iterator &i, const uint8_t *base, At expected) {
-    EXPECT_EQ(reinterpret_cast<const uint8_t *>(i.data) - base, expected.offset);
-    EXPECT_EQ(i.remaining, expected.remaining);
-    EXPECT_EQ(i.index, expected.index);
-}
+using namespace wyrtest::names; // positions are offsets from the buffer's start
 
 // ---------------------------------------------------------------------------
 // Fixed-size records.
 
-struct FixedIterator {
-    const char *name;
-    void (*next)(wyr_untyped_iterator_t *);
-    wyr_untyped_iterator_t (*end)(wyr_untyped_iterator_t);
-    int32_t remaining;
-    int32_t index;
-    At after_next;
-    At at_end;
-};
-
-#define RES_FIXED(type)                                                                       \
-    #type,                                                                                    \
-        [](wyr_untyped_iterator_t *u) {                                                       \
-            wyr_res_##type##_iterator_t i{static_cast<wyr_res_##type##_t *>(u->data),         \
-                                          u->remaining, u->index};                            \
-            wyr_res_##type##_next(&i);                                                        \
-            *u = wyr_untyped_iterator_t{i.data, i.remaining, i.index};                        \
-        },                                                                                    \
-        [](wyr_untyped_iterator_t u) {                                                        \
-            return wyr_res_##type##_end(wyr_res_##type##_iterator_t{                          \
-                static_cast<wyr_res_##type##_t *>(u.data), u.remaining, u.index});            \
-        }
-
 TEST(ResFixedIterators, NextAndEndStepByTheElementSize) {
-    const FixedIterator rows[] = {
-        {RES_FIXED(client), 4, 32, {8, 3, 40}, {32, 0, 64}},
-        {RES_FIXED(type), 2, 32, {8, 1, 40}, {16, 0, 48}},
-        {RES_FIXED(client_id_spec), 2, 0, {8, 1, 8}, {16, 0, 16}},
-        {RES_FIXED(resource_id_spec), 3, 12, {8, 2, 20}, {24, 0, 36}},
-        {RES_FIXED(resource_size_spec), 2, 24, {20, 1, 44}, {40, 0, 64}},
+    const wyrtest::StepRow rows[] = {
+        {"client", WYR_UNTYPED_STEPS(wyr_res_client), 4, 32, {8, 3, 40}, {32, 0, 64}},
+        {"type", WYR_UNTYPED_STEPS(wyr_res_type), 2, 32, {8, 1, 40}, {16, 0, 48}},
+        {"client_id_spec", WYR_UNTYPED_STEPS(wyr_res_client_id_spec), 2, 0, {8, 1, 8}, {16, 0, 16}},
+        {"resource_id_spec", WYR_UNTYPED_STEPS(wyr_res_resource_id_spec), 3, 12, {8, 2, 20},
+         {24, 0, 36}},
+        {"resource_size_spec", WYR_UNTYPED_STEPS(wyr_res_resource_size_spec), 2, 24, {20, 1, 44},
+         {40, 0, 64}},
     };
     wyrtest::Buffer b(64);
-    for (const FixedIterator &row : rows) {
+    for (const wyrtest::StepRow &row : rows) {
         SCOPED_TRACE(row.name);
-        const wyr_untyped_iterator_t start{b.data(), row.remaining, row.index};
-        wyr_untyped_iterator_t i = start;
-        row.next(&i);
-        expect_at(i, b.data(), row.after_next);
-        expect_at(row.end(start), b.data(), row.at_end);
+        wyrtest::expect_steps(row, b.data());
     }
 }
-
-#undef RES_FIXED
 
 TEST(ResLayouts, SizesAreThoseOfTheProtocol) {
     EXPECT_EQ(sizeof(wyr_res_client_t), 8u);

@@ -3,7 +3,7 @@
 // from the caller's packed list or from an unpacked record.
 #include <wyr/screensaver.h>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,11 +13,8 @@
 
 namespace {
 
-using wyrtest::Buffer;
-using wyrtest::bytes;
-using wyrtest::u16bytes;
-using wyrtest::u32bytes;
-using Bytes = std::vector<uint8_t>;
+using namespace wyrtest::names;
+
 using List = wyr_screensaver_set_attributes_value_list_t;
 
 static_assert(sizeof(List) == 60, "fifteen 32-bit members, no gap");
@@ -43,11 +40,6 @@ List numbered_record() {
     return v;
 }
 
-template <class T> Bytes bytes_of(const T &v) {
-    const auto *p = reinterpret_cast<const uint8_t *>(&v);
-    return Bytes(p, p + sizeof v);
-}
-
 struct MaskCase {
     uint32_t mask;
     int length;      // of the packed list
@@ -71,15 +63,6 @@ const MaskCase kMasks[] = {
     {0xFFFF8000, 0, {}},       // nor does any of bits 15 to 31
     {0xFFFFFFFF, 60, kAllFifteen},
 };
-
-// The packed list in a heap block of exactly its length, so that a read past
-// it is caught by AddressSanitizer.
-std::unique_ptr<uint8_t[]> exact_copy(const Bytes &b) {
-    std::unique_ptr<uint8_t[]> out(new uint8_t[b.size()]);
-    if (!b.empty())
-        std::memcpy(out.get(), b.data(), b.size());
-    return out;
-}
 
 TEST(ScreensaverValueList, SerializeIntoTheCallersBuffer) {
     const List record = numbered_record();
@@ -169,14 +152,6 @@ TEST(ScreensaverValueList, RequestSizeofAndValueListOfALaidOutRequest) {
     }
 }
 
-// Fills the stack below the caller with a non-zero pattern, so that a byte
-// of the fixed part left unwritten shows in what is sent.
-[[gnu::noinline]] void dirty_stack() {
-    volatile uint8_t junk[4096];
-    for (volatile uint8_t &b : junk)
-        b = 0xA5;
-}
-
 constexpr uint8_t kMajor = 0x9F;
 
 // Arguments wider than the 8-bit class and depth fields.
@@ -190,29 +165,15 @@ Bytes fixed_after_header(uint32_t mask) {
                  u16bytes(2), {0x02, 0x18}, u32bytes(0x21), u32bytes(mask));
 }
 
-class ScreensaverSetAttributes : public wyrtest::CoreTest {
+class ScreensaverSetAttributes : public wyrtest::RequestTest {
 protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        wyr_test_set_major_opcode(c, &wyr_screensaver_id, kMajor);
-    }
+    ScreensaverSetAttributes()
+        : RequestTest({&wyr_screensaver_id, kMajor, wyrtest::Reach::wire}) {}
 
     // The 28-byte fixed part, its pad element and one value-list element with
     // no pad element after it.
-    static void expect_request(const wyr_test::request_record &r, const MaskCase &row) {
-        EXPECT_EQ(r.description_copy.part_count, 3u);
-        EXPECT_EQ(r.description_copy.extension, &wyr_screensaver_id);
-        EXPECT_EQ(r.description_copy.minor_opcode, 3);
-        EXPECT_EQ(r.description_copy.no_reply, 1);
-        ASSERT_EQ(r.parts.size(), 3u);
-        EXPECT_EQ(r.parts[0].length, 28);
-        EXPECT_EQ(body(r), fixed_after_header(row.mask));
-        EXPECT_EQ(r.parts[1].base, nullptr);
-        EXPECT_EQ(r.parts[1].length, 0);
-        EXPECT_EQ(r.parts[2].length, row.length);
-        EXPECT_EQ(r.parts[2].bytes, row.packed);
-        const uint16_t length = static_cast<uint16_t>((28 + row.length) / 4);
-        EXPECT_EQ(r.wire, bytes({kMajor, 3}, u16bytes(length), fixed_after_header(row.mask), row.packed));
+    void expect_request(const wyr_test::request_record &r, const MaskCase &row) const {
+        expect_value_list_request(r, 3, 28, fixed_after_header(row.mask), row.length, row.packed);
     }
 };
 
@@ -280,7 +241,7 @@ TEST_F(ScreensaverSetAttributes, AuxPacksTheRecordAndSendsIt) {
 TEST_F(ScreensaverSetAttributes, EveryFunctionHasItsOwnDescriptionOfEqualContent) {
     const List record = numbered_record();
     const uint8_t packed[4] = {1, 2, 3, 4};
-    const wyr_request_description_t *seen[4] = {
+    wyrtest::expect_own_descriptions_of_equal_content({
         sent([&] { wyr_screensaver_set_attributes(c, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, packed); }).description,
         sent([&] { wyr_screensaver_set_attributes_checked(c, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, packed); })
             .description,
@@ -288,17 +249,7 @@ TEST_F(ScreensaverSetAttributes, EveryFunctionHasItsOwnDescriptionOfEqualContent
             .description,
         sent([&] { wyr_screensaver_set_attributes_aux_checked(c, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, &record); })
             .description,
-    };
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_NE(seen[i], nullptr);
-        for (int j = i + 1; j < 4; ++j) {
-            EXPECT_NE(seen[i], seen[j]);
-            EXPECT_EQ(seen[i]->part_count, seen[j]->part_count);
-            EXPECT_EQ(seen[i]->extension, seen[j]->extension);
-            EXPECT_EQ(seen[i]->minor_opcode, seen[j]->minor_opcode);
-            EXPECT_EQ(seen[i]->no_reply, seen[j]->no_reply);
-        }
-    }
+    });
 }
 
 } // namespace

@@ -3,13 +3,13 @@
 // kind iterators.
 #include <wyr/shape.h>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 #include <cstdint>
 
 namespace {
 
-using wyrtest::Buffer;
+using namespace wyrtest::names;
 
 TEST(ShapeRectanglesRequest, CountFollowsTheLengthField) {
     // Length fields below 4 leave no room even for the 16-byte fixed part.
@@ -25,9 +25,7 @@ TEST(ShapeRectanglesRequest, CountFollowsTheLengthField) {
         EXPECT_EQ(static_cast<const void *>(wyr_shape_rectangles_rectangles(r)), request.data() + 16);
         EXPECT_EQ(wyr_shape_rectangles_rectangles_length(r), row.count);
         const wyr_rectangle_iterator_t i = wyr_shape_rectangles_rectangles_iterator(r);
-        EXPECT_EQ(static_cast<const void *>(i.data), request.data() + 16);
-        EXPECT_EQ(i.remaining, row.count);
-        EXPECT_EQ(i.index, 16);
+        expect_at(i, request.data(), {16, row.count, 16});
     }
 }
 
@@ -73,9 +71,7 @@ TEST(ShapeGetRectanglesReply, AccessorsFollowTheCountAtByte8) {
         EXPECT_EQ(wyr_shape_get_rectangles_rectangles_length(p), int(row.count));
         EXPECT_EQ(static_cast<const void *>(wyr_shape_get_rectangles_rectangles(p)), reply.data() + 32);
         const wyr_rectangle_iterator_t i = wyr_shape_get_rectangles_rectangles_iterator(p);
-        EXPECT_EQ(static_cast<const void *>(i.data), reply.data() + 32);
-        EXPECT_EQ(i.remaining, int(row.count));
-        EXPECT_EQ(i.index, 32);
+        expect_at(i, reply.data(), {32, int(row.count), 32});
     }
 }
 
@@ -97,19 +93,13 @@ void expect_byte_steps() {
     for (const auto &row : ends) {
         SCOPED_TRACE(testing::Message() << "_end of {p, " << row.remaining << ", " << row.index << "}");
         const wyr_untyped_iterator_t end = End(Iterator{list, row.remaining, row.index});
-        EXPECT_EQ(end.data, static_cast<void *>(list + row.end_offset));
-        EXPECT_EQ(end.remaining, 0);
-        EXPECT_EQ(end.index, row.end_index);
+        expect_at(end, list + row.end_offset, 0, row.end_index);
     }
     Iterator i{list, 2, 10};
     Next(&i);
-    EXPECT_EQ(static_cast<void *>(i.data), static_cast<void *>(list + 1));
-    EXPECT_EQ(i.remaining, 1);
-    EXPECT_EQ(i.index, 11);
+    expect_at(i, list + 1, 1, 11);
     Next(&i);
-    EXPECT_EQ(static_cast<void *>(i.data), static_cast<void *>(list + 2));
-    EXPECT_EQ(i.remaining, 0);
-    EXPECT_EQ(i.index, 12);
+    expect_at(i, list + 2, 0, 12);
 }
 
 TEST(ShapeIterators, OperationStepsOneByte) {

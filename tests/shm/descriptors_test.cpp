@@ -3,7 +3,7 @@
 // reply's descriptors come back unchanged and usable.
 #include <wyr/shm.h>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -15,7 +15,7 @@
 
 namespace {
 
-using wyrtest::Buffer;
+using namespace wyrtest::names;
 
 // The lowest free descriptor number: it moves when a descriptor is opened,
 // duplicated or closed.

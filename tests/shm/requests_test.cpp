@@ -2,7 +2,7 @@
 // reply path, and the segment iterator.
 #include <wyr/shm.h>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,148 +11,53 @@
 
 namespace {
 
-using wyrtest::bytes;
-using wyrtest::u16bytes;
-using wyrtest::u32bytes;
-using Bytes = std::vector<uint8_t>;
-
-// Fills the stack below the caller with a non-zero pattern, so that a pad
-// byte left unwritten is sent as the pattern instead of a zero.
-[[gnu::noinline]] void dirty_stack() {
-    volatile uint8_t junk[8192];
-    for (volatile uint8_t &b : junk)
-        b = 0xA5;
-}
+using namespace wyrtest::names;
 
 constexpr int kFd = 77; // a descriptor number; the send path never uses it as one
 
-struct SendCase {
-    const char *name;
-    uint8_t opcode;
-    bool has_reply;
-    // The function that sets WYR_SEND_CHECKED and the other one of its pair.
-    std::function<uint32_t(wyr_connection_t *)> checked;
-    std::function<uint32_t(wyr_connection_t *)> unchecked;
-    int extra_flags;         // added to both: WYR_SEND_REPLY_FDS for CreateSegment
-    int32_t fixed_size;
-    Bytes body;              // the fixed part after the 4-byte header
-    std::vector<int> fds;    // sent beside the bytes (AttachFd only)
-};
-
-void PrintTo(const SendCase &c, std::ostream *os) { *os << c.name; }
-
-const std::vector<SendCase> kSendCases = {
-    {"QueryVersion", 0, true,
-     [](wyr_connection_t *c) { return wyr_shm_query_version(c).sequence; },
-     [](wyr_connection_t *c) { return wyr_shm_query_version_unchecked(c).sequence; }, 0, 4, {}, {}},
+// The fixed part and the whole request: the bytes reach to its end.  The
+// descriptor of AttachFd goes beside the bytes; CreateSegment's flags carry
+// WYR_SEND_REPLY_FDS as well.
+const std::vector<wyrtest::RequestRow> kSendCases = {
+    {"QueryVersion", 0, true, WYR_WITH_REPLY(wyr_shm_query_version), 4, {}},
     // the read-only flag is sent as given, all eight bits
-    {"Attach", 1, false,
-     [](wyr_connection_t *c) { return wyr_shm_attach_checked(c, 0x01020304, 0xFFFFFFFE, 2).sequence; },
-     [](wyr_connection_t *c) { return wyr_shm_attach(c, 0x01020304, 0xFFFFFFFE, 2).sequence; }, 0, 16,
-     bytes(u32bytes(0x01020304), u32bytes(0xFFFFFFFE), {2, 0, 0, 0}), {}},
-    {"Detach", 2, false,
-     [](wyr_connection_t *c) { return wyr_shm_detach_checked(c, 0x0A0B0C0D).sequence; },
-     [](wyr_connection_t *c) { return wyr_shm_detach(c, 0x0A0B0C0D).sequence; }, 0, 8,
-     u32bytes(0x0A0B0C0D), {}},
+    {"Attach", 1, false, WYR_NO_REPLY(wyr_shm_attach, 0x01020304, 0xFFFFFFFE, 2), 16,
+     bytes(u32bytes(0x01020304), u32bytes(0xFFFFFFFE), {2, 0, 0, 0})},
+    {"Detach", 2, false, WYR_NO_REPLY(wyr_shm_detach, 0x0A0B0C0D), 8, u32bytes(0x0A0B0C0D)},
     // source x 65535 unsigned, destination x -1 two's complement, byte 31 zero
     {"PutImage", 3, false,
-     [](wyr_connection_t *c) {
-         return wyr_shm_put_image_checked(c, 0x11, 0x22, 640, 480, 65535, 2, 300, 200, -1, -300, 24,
-                                          2, 0xFF, 0x33, 0x80000000)
-             .sequence;
-     },
-     [](wyr_connection_t *c) {
-         return wyr_shm_put_image(c, 0x11, 0x22, 640, 480, 65535, 2, 300, 200, -1, -300, 24, 2, 0xFF,
-                                  0x33, 0x80000000)
-             .sequence;
-     },
-     0, 40,
+     WYR_NO_REPLY(wyr_shm_put_image, 0x11, 0x22, 640, 480, 65535, 2, 300, 200, -1, -300, 24, 2,
+                  0xFF, 0x33, 0x80000000),
+     40,
      bytes(u32bytes(0x11), u32bytes(0x22), u16bytes(640), u16bytes(480), {0xFF, 0xFF}, u16bytes(2),
            u16bytes(300), u16bytes(200), {0xFF, 0xFF}, u16bytes(0xFED4), {24, 2, 0xFF, 0},
-           u32bytes(0x33), u32bytes(0x80000000)),
-     {}},
+           u32bytes(0x33), u32bytes(0x80000000))},
     // x -2 and y -3 as signed 16-bit values
     {"GetImage", 4, true,
-     [](wyr_connection_t *c) {
-         return wyr_shm_get_image(c, 0x44, -2, -3, 100, 0xFFFF, 0xFFFFFFFF, 2, 0x55, 4096).sequence;
-     },
-     [](wyr_connection_t *c) {
-         return wyr_shm_get_image_unchecked(c, 0x44, -2, -3, 100, 0xFFFF, 0xFFFFFFFF, 2, 0x55, 4096)
-             .sequence;
-     },
-     0, 32,
+     WYR_WITH_REPLY(wyr_shm_get_image, 0x44, -2, -3, 100, 0xFFFF, 0xFFFFFFFF, 2, 0x55, 4096), 32,
      bytes(u32bytes(0x44), {0xFE, 0xFF, 0xFD, 0xFF}, u16bytes(100), u16bytes(0xFFFF),
-           u32bytes(0xFFFFFFFF), {2, 0, 0, 0}, u32bytes(0x55), u32bytes(4096)),
-     {}},
+           u32bytes(0xFFFFFFFF), {2, 0, 0, 0}, u32bytes(0x55), u32bytes(4096))},
     {"CreatePixmap", 5, false,
-     [](wyr_connection_t *c) {
-         return wyr_shm_create_pixmap_checked(c, 0x66, 0x77, 32, 16, 0x81, 0x88, 12).sequence;
-     },
-     [](wyr_connection_t *c) {
-         return wyr_shm_create_pixmap(c, 0x66, 0x77, 32, 16, 0x81, 0x88, 12).sequence;
-     },
-     0, 28,
+     WYR_NO_REPLY(wyr_shm_create_pixmap, 0x66, 0x77, 32, 16, 0x81, 0x88, 12), 28,
      bytes(u32bytes(0x66), u32bytes(0x77), u16bytes(32), u16bytes(16), {0x81, 0, 0, 0},
-           u32bytes(0x88), u32bytes(12)),
-     {}},
+           u32bytes(0x88), u32bytes(12))},
     // the descriptor is in none of the 12 bytes
-    {"AttachFd", 6, false,
-     [](wyr_connection_t *c) { return wyr_shm_attach_fd_checked(c, 0x99, kFd, 0xFE).sequence; },
-     [](wyr_connection_t *c) { return wyr_shm_attach_fd(c, 0x99, kFd, 0xFE).sequence; }, 0, 12,
-     bytes(u32bytes(0x99), {0xFE, 0, 0, 0}), {kFd}},
+    {"AttachFd", 6, false, WYR_NO_REPLY(wyr_shm_attach_fd, 0x99, kFd, 0xFE), 12,
+     bytes(u32bytes(0x99), {0xFE, 0, 0, 0}), 0, {}, 0, {kFd}},
     // flags 9 and 8: the reply brings descriptors
-    {"CreateSegment", 7, true,
-     [](wyr_connection_t *c) { return wyr_shm_create_segment(c, 0xAA, 65536, 1).sequence; },
-     [](wyr_connection_t *c) { return wyr_shm_create_segment_unchecked(c, 0xAA, 65536, 1).sequence; },
-     WYR_SEND_REPLY_FDS, 16, bytes(u32bytes(0xAA), u32bytes(65536), {1, 0, 0, 0}), {}},
+    {"CreateSegment", 7, true, WYR_WITH_REPLY(wyr_shm_create_segment, 0xAA, 65536, 1), 16,
+     bytes(u32bytes(0xAA), u32bytes(65536), {1, 0, 0, 0}), 0, {}, WYR_SEND_REPLY_FDS, {}},
 };
 
-class SendPair : public wyrtest::CoreTest, public ::testing::WithParamInterface<SendCase> {
+constexpr uint8_t kMajor = 0x91;
+
+class SendPair : public wyrtest::RequestTest,
+                 public ::testing::WithParamInterface<wyrtest::RequestRow> {
 protected:
-    static void expect_request(const SendCase &sc, const wyr_test::request_record &r) {
-        const wyr_request_description_t &d = r.description_copy;
-        EXPECT_EQ(d.part_count, 2u);
-        EXPECT_EQ(d.extension, &wyr_shm_id);
-        EXPECT_EQ(d.minor_opcode, sc.opcode);
-        EXPECT_EQ(d.no_reply, sc.has_reply ? 0 : 1);
-        ASSERT_EQ(r.parts.size(), 2u);
-        EXPECT_EQ(r.parts[0].length, sc.fixed_size);
-        EXPECT_EQ(body(r), sc.body);
-        EXPECT_EQ(r.parts[1].base, nullptr);
-        EXPECT_EQ(r.parts[1].length, 0);
-        EXPECT_EQ(r.with_fds, !sc.fds.empty());
-        EXPECT_EQ(r.fds, sc.fds);
-        EXPECT_EQ(r.wire.size(), static_cast<size_t>(sc.fixed_size));
-    }
+    SendPair() : RequestTest({&wyr_shm_id, kMajor, wyrtest::Reach::wire}) {}
 };
 
-TEST_P(SendPair, FixedPartFlagsAndDescription) {
-    const SendCase &sc = GetParam();
-    uint32_t checked_cookie = 0;
-    uint32_t unchecked_cookie = 0;
-    const auto &checked = sent([&] {
-        dirty_stack();
-        checked_cookie = sc.checked(c);
-    });
-    const auto &unchecked = sent([&] {
-        dirty_stack();
-        unchecked_cookie = sc.unchecked(c);
-    });
-    {
-        SCOPED_TRACE("checked function");
-        EXPECT_EQ(checked.flags, WYR_SEND_CHECKED | sc.extra_flags);
-        EXPECT_EQ(checked_cookie, checked.sequence);
-        expect_request(sc, checked);
-    }
-    {
-        SCOPED_TRACE("unchecked function");
-        EXPECT_EQ(unchecked.flags, sc.extra_flags);
-        EXPECT_EQ(unchecked_cookie, unchecked.sequence);
-        expect_request(sc, unchecked);
-    }
-    EXPECT_NE(checked.description, unchecked.description);
-    EXPECT_EQ(checked.wire, unchecked.wire);
-}
+TEST_P(SendPair, FixedPartFlagsAndDescription) { expect_pair(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Shm, SendPair, ::testing::ValuesIn(kSendCases),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -160,14 +65,13 @@ INSTANTIATE_TEST_SUITE_P(Shm, SendPair, ::testing::ValuesIn(kSendCases),
 TEST(ShmSendCases, CoverEveryMinorOpcode) {
     ASSERT_EQ(kSendCases.size(), 8u);
     for (size_t i = 0; i < kSendCases.size(); ++i)
-        EXPECT_EQ(kSendCases[i].opcode, i) << kSendCases[i].name;
+        EXPECT_EQ(kSendCases[i].minor_opcode, i) << kSendCases[i].name;
 }
 
 using Shm = wyrtest::CoreTest;
 
 TEST_F(Shm, ExtensionRecord) {
-    EXPECT_STREQ(wyr_shm_id.name, "MIT-SHM");
-    EXPECT_EQ(wyr_shm_id.slot, 0);
+    wyrtest::expect_extension_record(wyr_shm_id, "MIT-SHM");
 }
 
 // The whole request as the core sends it, header included.
@@ -188,31 +92,10 @@ TEST_F(Shm, WireBytes) {
 // Each _reply function passes the cookie and the out-parameter on and returns
 // what the core returned, a null reply and a stored error included.
 TEST_F(Shm, ReplyFunctionsReturnWhatTheCoreReturned) {
-    alignas(8) uint8_t reply[32] = {};
-    wyr_error_record_t *error = wyr_test_error_new(10);
-    const uint32_t version = wyr_shm_query_version(c).sequence;
-    const uint32_t image = wyr_shm_get_image(c, 1, 0, 0, 1, 1, 0, 2, 3, 0).sequence;
-    const uint32_t segment = wyr_shm_create_segment(c, 4, 4096, 0).sequence;
-    wyr_test_queue_reply(c, version, reply);
-    wyr_test_queue_error(c, image, error);
-
-    wyr_error_record_t *e = nullptr;
-    EXPECT_EQ(static_cast<void *>(wyr_shm_query_version_reply(c, {version}, &e)), reply);
-    EXPECT_EQ(e, nullptr);
-    EXPECT_EQ(wyr_shm_get_image_reply(c, {image}, &e), nullptr);
-    EXPECT_EQ(e, error);
-    e = nullptr;
-    EXPECT_EQ(wyr_shm_create_segment_reply(c, {segment}, &e), nullptr);
-    EXPECT_EQ(e, nullptr);
-
-    const auto &waits = wyr_test_waits(c);
-    ASSERT_EQ(waits.size(), 3u);
-    EXPECT_EQ(waits[0].sequence, version);
-    EXPECT_EQ(waits[1].sequence, image);
-    EXPECT_EQ(waits[2].sequence, segment);
-    for (const auto &w : waits)
-        EXPECT_EQ(w.error, &e);
-    wyr_test_error_free(error);
+    const wyrtest::ReplyRow rows[] = {WYR_REPLY_ROW(shm, query_version),
+                                      WYR_REPLY_ROW(shm, get_image),
+                                      WYR_REPLY_ROW(shm, create_segment)};
+    wyrtest::expect_replies_pass_through(c, rows);
 }
 
 // The segment iterator steps by 4; its end lies past the remaining elements.
@@ -220,19 +103,13 @@ TEST(ShmSeg, NextAndEnd) {
     wyr_shm_seg_t segs[4] = {};
     wyr_shm_seg_iterator_t i{segs, 3, 8};
     const wyr_untyped_iterator_t end = wyr_shm_seg_end(i);
-    EXPECT_EQ(end.data, segs + 3);
-    EXPECT_EQ(end.remaining, 0);
-    EXPECT_EQ(end.index, 20);
+    expect_at(end, segs + 3, 0, 20);
 
     wyr_shm_seg_next(&i);
-    EXPECT_EQ(i.data, segs + 1);
-    EXPECT_EQ(i.remaining, 2);
-    EXPECT_EQ(i.index, 12);
+    expect_at(i, segs + 1, 2, 12);
 
     const wyr_untyped_iterator_t at_end = wyr_shm_seg_end(wyr_shm_seg_iterator_t{segs, 0, 8});
-    EXPECT_EQ(at_end.data, segs);
-    EXPECT_EQ(at_end.remaining, 0);
-    EXPECT_EQ(at_end.index, 8);
+    expect_at(at_end, segs, 0, 8);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // from the caller's packed list or from an unpacked record.
 #include <wyr/sync.h>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +12,7 @@
 
 namespace {
 
-using wyrtest::Buffer;
-using wyrtest::bytes;
-using wyrtest::u32bytes;
-using Bytes = std::vector<uint8_t>;
+using namespace wyrtest::names;
 
 #define SYNC_ALARM_REQUEST(Traits, req, op)                                                        \
     struct Traits {                                                                                 \
@@ -79,15 +76,8 @@ const MaskCase mask_cases[] = {
 };
 
 // The unpacked record used throughout: its 32 bytes are 1, 2, ..., 32.
-template <class List> List numbered_record() {
-    static_assert(sizeof(List) == 32);
-    List list;
-    uint8_t b[32];
-    for (int i = 0; i < 32; ++i)
-        b[i] = static_cast<uint8_t>(i + 1);
-    std::memcpy(&list, b, sizeof list);
-    return list;
-}
+static_assert(sizeof(wyr_sync_create_alarm_value_list_t) == 32);
+static_assert(sizeof(wyr_sync_change_alarm_value_list_t) == 32);
 
 // The packed list of a mask case: the selected members' bytes of the numbered
 // record, one behind the other.
@@ -99,21 +89,21 @@ Bytes packed_bytes(const MaskCase &row) {
     return out;
 }
 
-// The packed list in a heap block of exactly its length, so that a read past
-// it is caught by AddressSanitizer.
-std::unique_ptr<uint8_t[]> exact_copy(const Bytes &b) {
-    std::unique_ptr<uint8_t[]> out(new uint8_t[b.size()]);
-    if (!b.empty())
-        std::memcpy(out.get(), b.data(), b.size());
-    return out;
-}
+constexpr uint8_t kMajor = 0x8E;
 
-template <class T> Bytes bytes_of(const T &v) {
-    const auto *p = reinterpret_cast<const uint8_t *>(&v);
-    return Bytes(p, p + sizeof v);
-}
+template <class T> class SyncValueList : public wyrtest::RequestTest {
+protected:
+    SyncValueList() : RequestTest({&wyr_sync_id, kMajor, wyrtest::Reach::wire}) {}
 
-template <class T> class SyncValueList : public wyrtest::CoreTest {};
+    // What every alarm send hands to the core: the 12-byte fixed part with the
+    // alarm and the mask as given, its pad element, and one value-list element
+    // with the packed bytes and no pad element after it.
+    void expect_alarm_request(const wyr_test::request_record &r, uint32_t alarm,
+                              const MaskCase &row, const Bytes &expected) const {
+        expect_value_list_request(r, T::opcode, 12, bytes(u32bytes(alarm), u32bytes(row.mask)),
+                                  row.length, expected);
+    }
+};
 using AlarmRequests = ::testing::Types<CreateAlarm, ChangeAlarm>;
 TYPED_TEST_SUITE(SyncValueList, AlarmRequests);
 
@@ -192,27 +182,6 @@ TYPED_TEST(SyncValueList, RequestSizeofAndValueListOfALaidOutRequest) {
     }
 }
 
-// What every alarm send hands to the core: the 12-byte fixed part with the
-// alarm and the mask as given, its pad element, and one value-list element
-// with the packed bytes and no pad element after it.
-void expect_alarm_request(const wyr_test::request_record &r, uint8_t opcode, uint32_t alarm,
-                          const MaskCase &row, const Bytes &expected) {
-    EXPECT_EQ(r.description_copy.part_count, 3u);
-    EXPECT_EQ(r.description_copy.extension, &wyr_sync_id);
-    EXPECT_EQ(r.description_copy.minor_opcode, opcode);
-    EXPECT_EQ(r.description_copy.no_reply, 1);
-    ASSERT_EQ(r.parts.size(), 3u);
-    EXPECT_EQ(r.parts[0].length, 12);
-    EXPECT_EQ(Bytes(r.parts[0].bytes.begin() + 4, r.parts[0].bytes.end()),
-              bytes(u32bytes(alarm), u32bytes(row.mask)));
-    EXPECT_EQ(r.parts[1].base, nullptr);
-    EXPECT_EQ(r.parts[1].length, 0);
-    EXPECT_EQ(r.parts[2].length, row.length);
-    EXPECT_EQ(r.parts[2].bytes, expected);
-    EXPECT_EQ(Bytes(r.wire.begin() + 4, r.wire.end()),
-              bytes(u32bytes(alarm), u32bytes(row.mask), expected));
-}
-
 TYPED_TEST(SyncValueList, PlainAndCheckedSendTheCallersPackedList) {
     for (const auto &row : mask_cases) {
         SCOPED_TRACE(testing::Message() << "mask 0x" << std::hex << row.mask);
@@ -230,7 +199,7 @@ TYPED_TEST(SyncValueList, PlainAndCheckedSendTheCallersPackedList) {
         EXPECT_EQ(checked.flags, WYR_SEND_CHECKED);
 
         for (const auto *r : {&plain, &checked}) {
-            expect_alarm_request(*r, TypeParam::opcode, 0x01020304, row, expected);
+            this->expect_alarm_request(*r, 0x01020304, row, expected);
             EXPECT_EQ(r->parts[2].base, static_cast<void *>(packed.get())); // sent in place
         }
         EXPECT_NE(plain.description, checked.description);
@@ -255,7 +224,7 @@ TYPED_TEST(SyncValueList, AuxPacksTheRecordAndSendsIt) {
         EXPECT_EQ(aux_checked.flags, WYR_SEND_CHECKED);
 
         for (const auto *r : {&aux, &aux_checked}) {
-            expect_alarm_request(*r, TypeParam::opcode, 0xFFFFFFFF, row, expected);
+            this->expect_alarm_request(*r, 0xFFFFFFFF, row, expected);
             if (row.length > 0) { // packed into a buffer of the function's own
                 EXPECT_NE(r->parts[2].base, static_cast<const void *>(&record));
             }
@@ -269,22 +238,12 @@ TYPED_TEST(SyncValueList, EveryFunctionHasItsOwnDescriptionOfEqualContent) {
     using List = typename TypeParam::value_list_t;
     const List record = numbered_record<List>();
     const uint8_t packed[4] = {1, 2, 3, 4};
-    const wyr_request_description_t *seen[4] = {
+    wyrtest::expect_own_descriptions_of_equal_content({
         this->sent([&] { TypeParam::plain(this->c, 1, 1, packed); }).description,
         this->sent([&] { TypeParam::checked(this->c, 1, 1, packed); }).description,
         this->sent([&] { TypeParam::aux(this->c, 1, 1, &record); }).description,
         this->sent([&] { TypeParam::aux_checked(this->c, 1, 1, &record); }).description,
-    };
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_NE(seen[i], nullptr);
-        for (int j = i + 1; j < 4; ++j) {
-            EXPECT_NE(seen[i], seen[j]);
-            EXPECT_EQ(seen[i]->part_count, seen[j]->part_count);
-            EXPECT_EQ(seen[i]->extension, seen[j]->extension);
-            EXPECT_EQ(seen[i]->minor_opcode, seen[j]->minor_opcode);
-            EXPECT_EQ(seen[i]->no_reply, seen[j]->no_reply);
-        }
-    }
+    });
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // Await and AwaitFence requests laid out in memory.
 #include <wyr/sync.h>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,10 +12,7 @@
 
 namespace {
 
-using wyrtest::Buffer;
-using wyrtest::bytes;
-using wyrtest::u32bytes;
-using Bytes = std::vector<uint8_t>;
+using namespace wyrtest::names;
 
 wyr_sync_int64_t int64(int32_t hi, uint32_t lo) {
     wyr_sync_int64_t v{};
@@ -36,23 +33,9 @@ wyr_sync_waitcondition_t no_conditions[1];
 wyr_sync_waitcondition_t three_conditions[3];
 const wyr_sync_fence_t three_fences[3] = {0x10, 0x20, 0xFFFFFFFF};
 
-struct SendCase {
-    const char *name;
-    uint8_t opcode;
-    bool has_reply;
-    // The plain function and its partner (_unchecked or _checked); each returns its cookie's number.
-    std::function<uint32_t(wyr_connection_t *)> plain;
-    std::function<uint32_t(wyr_connection_t *)> partner;
-    int32_t fixed_size;
-    int32_t fixed_pad;
-    Bytes fixed_after_header;
-    // A list part, where the request has one.
-    const void *list = nullptr;
-    int32_t list_length = 0;
-    Bytes list_bytes = {};
-};
-
-std::vector<SendCase> send_cases() {
+// The bytes are the fixed part's alone; a list is checked as the caller's
+// array, sent in place, by its length and by its bytes.
+std::vector<wyrtest::RequestRow> send_cases() {
     for (int k = 0; k < 3; ++k)
         std::memset(reinterpret_cast<uint8_t *>(&three_conditions[k]), 0xA0 + k, 28);
 
@@ -61,145 +44,62 @@ std::vector<SendCase> send_cases() {
     const Bytes raw = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
 
     return {
-        {"Initialize", 0, true,
-         [](wyr_connection_t *c) { return wyr_sync_initialize(c, 255, 0).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_initialize_unchecked(c, 255, 0).sequence; },
-         6, 2, {255, 0}},
-        {"ListSystemCounters", 1, true,
-         [](wyr_connection_t *c) { return wyr_sync_list_system_counters(c).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_list_system_counters_unchecked(c).sequence; },
-         4, 0, {}},
-        {"CreateCounter", 2, false,
-         [](wyr_connection_t *c) { return wyr_sync_create_counter(c, 5, int64(-1, 7)).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_create_counter_checked(c, 5, int64(-1, 7)).sequence; },
-         16, 0, bytes(u32bytes(5), u32bytes(0xFFFFFFFF), u32bytes(7))},
+        {"Initialize", 0, true, WYR_WITH_REPLY(wyr_sync_initialize, 255, 0), 6, {255, 0}, 2},
+        {"ListSystemCounters", 1, true, WYR_WITH_REPLY(wyr_sync_list_system_counters), 4, {}},
+        {"CreateCounter", 2, false, WYR_NO_REPLY(wyr_sync_create_counter, 5, int64(-1, 7)), 16,
+         bytes(u32bytes(5), u32bytes(0xFFFFFFFF), u32bytes(7))},
         {"SetCounter", 3, false,
-         [raw](wyr_connection_t *c) {
-             return wyr_sync_set_counter(c, 0xFFFFFFFF, int64_of_bytes(raw)).sequence;
-         },
          [raw](wyr_connection_t *c) {
              return wyr_sync_set_counter_checked(c, 0xFFFFFFFF, int64_of_bytes(raw)).sequence;
          },
-         16, 0, bytes(u32bytes(0xFFFFFFFF), raw)},
+         [raw](wyr_connection_t *c) {
+             return wyr_sync_set_counter(c, 0xFFFFFFFF, int64_of_bytes(raw)).sequence;
+         },
+         16, bytes(u32bytes(0xFFFFFFFF), raw)},
         {"ChangeCounter", 4, false,
-         [](wyr_connection_t *c) {
-             return wyr_sync_change_counter(c, 9, int64(INT32_MIN, 0xFFFFFFFF)).sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_sync_change_counter_checked(c, 9, int64(INT32_MIN, 0xFFFFFFFF)).sequence;
-         },
-         16, 0, bytes(u32bytes(9), u32bytes(0x80000000), u32bytes(0xFFFFFFFF))},
-        {"QueryCounter", 5, true,
-         [](wyr_connection_t *c) { return wyr_sync_query_counter(c, 0x12345678).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_query_counter_unchecked(c, 0x12345678).sequence; },
-         8, 0, u32bytes(0x12345678)},
-        {"DestroyCounter", 6, false,
-         [](wyr_connection_t *c) { return wyr_sync_destroy_counter(c, 3).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_destroy_counter_checked(c, 3).sequence; },
-         8, 0, u32bytes(3)},
-        {"Await, no conditions", 7, false,
-         [](wyr_connection_t *c) { return wyr_sync_await(c, 0, no_conditions).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_await_checked(c, 0, no_conditions).sequence; },
-         4, 0, {}, no_conditions, 0, {}},
-        {"Await, three conditions", 7, false,
-         [](wyr_connection_t *c) { return wyr_sync_await(c, 3, three_conditions).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_await_checked(c, 3, three_conditions).sequence; },
-         4, 0, {}, three_conditions, 84, conditions},
-        {"QueryAlarm", 10, true,
-         [](wyr_connection_t *c) { return wyr_sync_query_alarm(c, 0x01020304).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_query_alarm_unchecked(c, 0x01020304).sequence; },
-         8, 0, u32bytes(0x01020304)},
-        {"DestroyAlarm", 11, false,
-         [](wyr_connection_t *c) { return wyr_sync_destroy_alarm(c, 11).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_destroy_alarm_checked(c, 11).sequence; },
-         8, 0, u32bytes(11)},
-        {"SetPriority", 12, false,
-         [](wyr_connection_t *c) { return wyr_sync_set_priority(c, 0x00400001, -5).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_set_priority_checked(c, 0x00400001, -5).sequence; },
-         12, 0, bytes(u32bytes(0x00400001), u32bytes(0xFFFFFFFB))},
-        {"GetPriority", 13, true,
-         [](wyr_connection_t *c) { return wyr_sync_get_priority(c, 77).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_get_priority_unchecked(c, 77).sequence; },
-         8, 0, u32bytes(77)},
-        {"CreateFence", 14, false,
-         [](wyr_connection_t *c) { return wyr_sync_create_fence(c, 0x200001, 0x200002, 1).sequence; },
-         [](wyr_connection_t *c) {
-             return wyr_sync_create_fence_checked(c, 0x200001, 0x200002, 1).sequence;
-         },
-         16, 0, bytes(u32bytes(0x200001), u32bytes(0x200002), {1, 0, 0, 0})},
-        {"TriggerFence", 15, false,
-         [](wyr_connection_t *c) { return wyr_sync_trigger_fence(c, 1).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_trigger_fence_checked(c, 1).sequence; },
-         8, 0, u32bytes(1)},
-        {"ResetFence", 16, false,
-         [](wyr_connection_t *c) { return wyr_sync_reset_fence(c, 2).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_reset_fence_checked(c, 2).sequence; },
-         8, 0, u32bytes(2)},
-        {"DestroyFence", 17, false,
-         [](wyr_connection_t *c) { return wyr_sync_destroy_fence(c, 0xFFFFFFFF).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_destroy_fence_checked(c, 0xFFFFFFFF).sequence; },
-         8, 0, u32bytes(0xFFFFFFFF)},
-        {"QueryFence", 18, true,
-         [](wyr_connection_t *c) { return wyr_sync_query_fence(c, 4).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_query_fence_unchecked(c, 4).sequence; },
-         8, 0, u32bytes(4)},
-        {"AwaitFence, no fences", 19, false,
-         [](wyr_connection_t *c) { return wyr_sync_await_fence(c, 0, three_fences).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_await_fence_checked(c, 0, three_fences).sequence; },
-         4, 0, {}, three_fences, 0, {}},
-        {"AwaitFence, three fences", 19, false,
-         [](wyr_connection_t *c) { return wyr_sync_await_fence(c, 3, three_fences).sequence; },
-         [](wyr_connection_t *c) { return wyr_sync_await_fence_checked(c, 3, three_fences).sequence; },
-         4, 0, {}, three_fences, 12, bytes(u32bytes(0x10), u32bytes(0x20), u32bytes(0xFFFFFFFF))},
+         WYR_NO_REPLY(wyr_sync_change_counter, 9, int64(INT32_MIN, 0xFFFFFFFF)), 16,
+         bytes(u32bytes(9), u32bytes(0x80000000), u32bytes(0xFFFFFFFF))},
+        {"QueryCounter", 5, true, WYR_WITH_REPLY(wyr_sync_query_counter, 0x12345678), 8,
+         u32bytes(0x12345678)},
+        {"DestroyCounter", 6, false, WYR_NO_REPLY(wyr_sync_destroy_counter, 3), 8, u32bytes(3)},
+        {"Await, no conditions", 7, false, WYR_NO_REPLY(wyr_sync_await, 0, no_conditions), 4, {}, 0,
+         {{no_conditions, 0, 0, Bytes{}}}},
+        {"Await, three conditions", 7, false, WYR_NO_REPLY(wyr_sync_await, 3, three_conditions), 4,
+         {}, 0, {{three_conditions, 84, 0, conditions}}},
+        {"QueryAlarm", 10, true, WYR_WITH_REPLY(wyr_sync_query_alarm, 0x01020304), 8,
+         u32bytes(0x01020304)},
+        {"DestroyAlarm", 11, false, WYR_NO_REPLY(wyr_sync_destroy_alarm, 11), 8, u32bytes(11)},
+        {"SetPriority", 12, false, WYR_NO_REPLY(wyr_sync_set_priority, 0x00400001, -5), 12,
+         bytes(u32bytes(0x00400001), u32bytes(0xFFFFFFFB))},
+        {"GetPriority", 13, true, WYR_WITH_REPLY(wyr_sync_get_priority, 77), 8, u32bytes(77)},
+        {"CreateFence", 14, false, WYR_NO_REPLY(wyr_sync_create_fence, 0x200001, 0x200002, 1), 16,
+         bytes(u32bytes(0x200001), u32bytes(0x200002), {1, 0, 0, 0})},
+        {"TriggerFence", 15, false, WYR_NO_REPLY(wyr_sync_trigger_fence, 1), 8, u32bytes(1)},
+        {"ResetFence", 16, false, WYR_NO_REPLY(wyr_sync_reset_fence, 2), 8, u32bytes(2)},
+        {"DestroyFence", 17, false, WYR_NO_REPLY(wyr_sync_destroy_fence, 0xFFFFFFFF), 8,
+         u32bytes(0xFFFFFFFF)},
+        {"QueryFence", 18, true, WYR_WITH_REPLY(wyr_sync_query_fence, 4), 8, u32bytes(4)},
+        {"AwaitFence, no fences", 19, false, WYR_NO_REPLY(wyr_sync_await_fence, 0, three_fences), 4,
+         {}, 0, {{three_fences, 0, 0, Bytes{}}}},
+        {"AwaitFence, three fences", 19, false, WYR_NO_REPLY(wyr_sync_await_fence, 3, three_fences),
+         4, {}, 0,
+         {{three_fences, 12, 0, bytes(u32bytes(0x10), u32bytes(0x20), u32bytes(0xFFFFFFFF))}}},
     };
 }
 
-class SyncSend : public wyrtest::CoreTest {};
+constexpr uint8_t kMajor = 0x90;
+
+class SyncSend : public wyrtest::RequestTest {
+protected:
+    SyncSend() : RequestTest({&wyr_sync_id, kMajor, wyrtest::Reach::fixed_part}) {}
+};
 
 TEST_F(SyncSend, EveryPairSendsTheSameRequestWithItsOwnFlagsAndDescription) {
-    for (const auto &row : send_cases()) {
-        SCOPED_TRACE(row.name);
-        uint32_t plain_cookie = 0;
-        uint32_t partner_cookie = 0;
-        const auto &plain = sent([&] { plain_cookie = row.plain(c); });
-        const auto &partner = sent([&] { partner_cookie = row.partner(c); });
-        EXPECT_EQ(plain_cookie, plain.sequence);
-        EXPECT_EQ(partner_cookie, partner.sequence);
-
-        // With a reply the plain function is checked; without one, the partner is.
-        EXPECT_EQ(plain.flags, row.has_reply ? WYR_SEND_CHECKED : 0);
-        EXPECT_EQ(partner.flags, row.has_reply ? 0 : WYR_SEND_CHECKED);
-
-        const uint64_t part_count = row.list ? 4 : 2;
-        for (const auto *r : {&plain, &partner}) {
-            EXPECT_EQ(r->description_copy.part_count, part_count);
-            EXPECT_EQ(r->description_copy.extension, &wyr_sync_id);
-            EXPECT_EQ(r->description_copy.minor_opcode, row.opcode);
-            EXPECT_EQ(r->description_copy.no_reply, row.has_reply ? 0 : 1);
-
-            ASSERT_EQ(r->parts.size(), part_count);
-            EXPECT_NE(r->parts[0].base, nullptr);
-            EXPECT_EQ(r->parts[0].length, row.fixed_size);
-            EXPECT_EQ(body(*r), row.fixed_after_header);
-            EXPECT_EQ(r->parts[1].base, nullptr);
-            EXPECT_EQ(r->parts[1].length, row.fixed_pad);
-            if (row.list) {
-                EXPECT_EQ(r->parts[2].base, row.list); // the caller's list itself, not a copy
-                EXPECT_EQ(r->parts[2].length, row.list_length);
-                EXPECT_EQ(r->parts[2].bytes, row.list_bytes);
-                EXPECT_EQ(r->parts[3].base, nullptr);
-                EXPECT_EQ(r->parts[3].length, 0);
-            }
-        }
-        EXPECT_NE(plain.description, partner.description);
-        EXPECT_EQ(plain.wire, partner.wire);
-    }
+    expect_pairs(send_cases());
 }
 
 TEST_F(SyncSend, ExtensionRecordNamesSync) {
-    ASSERT_NE(wyr_sync_id.name, nullptr);
-    EXPECT_STREQ(wyr_sync_id.name, "SYNC");
-    EXPECT_EQ(wyr_sync_id.slot, 0);
+    wyrtest::expect_extension_record(wyr_sync_id, "SYNC");
 }
 
 TEST_F(SyncSend, Int64ParametersAreCopiedWholeInMemoryOrder) {
@@ -221,76 +121,16 @@ TEST_F(SyncSend, CreateFenceSendsTheFlagsLowBitsAndZeroPad) {
 // ---------------------------------------------------------------------------
 // Reply functions
 
-struct ReplyCase {
-    const char *name;
-    std::function<void *(wyr_connection_t *, uint32_t, wyr_error_record_t **)> reply;
-};
-
-const ReplyCase reply_cases[] = {
-    {"Initialize",
-     [](wyr_connection_t *c, uint32_t s, wyr_error_record_t **e) -> void * {
-         return wyr_sync_initialize_reply(c, wyr_sync_initialize_cookie_t{s}, e);
-     }},
-    {"ListSystemCounters",
-     [](wyr_connection_t *c, uint32_t s, wyr_error_record_t **e) -> void * {
-         return wyr_sync_list_system_counters_reply(c, wyr_sync_list_system_counters_cookie_t{s}, e);
-     }},
-    {"QueryCounter",
-     [](wyr_connection_t *c, uint32_t s, wyr_error_record_t **e) -> void * {
-         return wyr_sync_query_counter_reply(c, wyr_sync_query_counter_cookie_t{s}, e);
-     }},
-    {"QueryAlarm",
-     [](wyr_connection_t *c, uint32_t s, wyr_error_record_t **e) -> void * {
-         return wyr_sync_query_alarm_reply(c, wyr_sync_query_alarm_cookie_t{s}, e);
-     }},
-    {"GetPriority",
-     [](wyr_connection_t *c, uint32_t s, wyr_error_record_t **e) -> void * {
-         return wyr_sync_get_priority_reply(c, wyr_sync_get_priority_cookie_t{s}, e);
-     }},
-    {"QueryFence",
-     [](wyr_connection_t *c, uint32_t s, wyr_error_record_t **e) -> void * {
-         return wyr_sync_query_fence_reply(c, wyr_sync_query_fence_cookie_t{s}, e);
-     }},
+const wyrtest::ReplyRow reply_cases[] = {
+    WYR_REPLY_ROW(sync, initialize),  WYR_REPLY_ROW(sync, list_system_counters),
+    WYR_REPLY_ROW(sync, query_counter), WYR_REPLY_ROW(sync, query_alarm),
+    WYR_REPLY_ROW(sync, get_priority), WYR_REPLY_ROW(sync, query_fence),
 };
 
 class SyncReply : public wyrtest::CoreTest {};
 
 TEST_F(SyncReply, PassesTheReplyAndTheErrorOutParameterThrough) {
-    Buffer reply(40);
-    wyr_error_record_t *const untouched = reinterpret_cast<wyr_error_record_t *>(&reply);
-    wyr_error_record_t *error_record = wyr_test_error_new(3);
-    for (const auto &row : reply_cases) {
-        SCOPED_TRACE(row.name);
-        const size_t waits = wyr_test_waits(c).size();
-
-        // A queued reply comes back as it is, the out-parameter untouched.
-        wyr_test_queue_reply(c, 0xFFFFFFF0, reply.data());
-        wyr_error_record_t *e = untouched;
-        EXPECT_EQ(row.reply(c, 0xFFFFFFF0, &e), reply.data());
-        EXPECT_EQ(e, untouched);
-
-        // Nothing queued: null, the out-parameter untouched.
-        EXPECT_EQ(row.reply(c, 41, &e), nullptr);
-        EXPECT_EQ(e, untouched);
-
-        // An error comes back through the out-parameter.
-        wyr_test_queue_error(c, 42, error_record);
-        EXPECT_EQ(row.reply(c, 42, &e), nullptr);
-        EXPECT_EQ(e, error_record);
-
-        // A null out-parameter is passed on as null.
-        EXPECT_EQ(row.reply(c, 0xFFFFFFF0, nullptr), reply.data());
-
-        const auto &log = wyr_test_waits(c);
-        ASSERT_EQ(log.size(), waits + 4);
-        EXPECT_EQ(log[waits].sequence, 0xFFFFFFF0u);
-        EXPECT_EQ(log[waits].error, &e);
-        EXPECT_EQ(log[waits + 1].sequence, 41u);
-        EXPECT_EQ(log[waits + 2].sequence, 42u);
-        EXPECT_EQ(log[waits + 2].error, &e);
-        EXPECT_EQ(log[waits + 3].error, nullptr);
-    }
-    wyr_test_error_free(error_record);
+    wyrtest::expect_replies_pass_through(c, reply_cases);
 }
 
 TEST_F(SyncReply, CookieOfASentRequestCollectsItsReply) {
@@ -331,9 +171,7 @@ TEST(SyncAwaitLayout, WaitListCountFollowsTheRequestLength) {
         EXPECT_EQ(static_cast<const void *>(wyr_sync_await_wait_list(r)), request.data() + 4);
         EXPECT_EQ(wyr_sync_await_wait_list_length(r), row.count);
         const wyr_sync_waitcondition_iterator_t i = wyr_sync_await_wait_list_iterator(r);
-        EXPECT_EQ(static_cast<const void *>(i.data), request.data() + 4);
-        EXPECT_EQ(i.remaining, row.count);
-        EXPECT_EQ(i.index, 4);
+        expect_at(i, request.data() + 4, row.count, 4);
     }
 }
 
@@ -348,9 +186,7 @@ TEST(SyncAwaitLayout, WaitListIteratorWalksTheConditions) {
     EXPECT_EQ(static_cast<const void *>(i.data), request.data() + 32);
     EXPECT_EQ(i.data->trigger.counter, 0x222u);
     const wyr_untyped_iterator_t end = wyr_sync_waitcondition_end(wyr_sync_await_wait_list_iterator(r));
-    EXPECT_EQ(end.data, static_cast<void *>(request.data() + 60));
-    EXPECT_EQ(end.remaining, 0);
-    EXPECT_EQ(end.index, 60);
+    expect_at(end, request.data() + 60, 0, 60);
 }
 
 struct FenceListCase {
@@ -370,9 +206,7 @@ TEST(SyncAwaitLayout, FenceListCountAndEndFollowTheRequestLength) {
         EXPECT_EQ(static_cast<const void *>(wyr_sync_await_fence_fence_list(r)), request.data() + 4);
         EXPECT_EQ(wyr_sync_await_fence_fence_list_length(r), row.count);
         const wyr_untyped_iterator_t end = wyr_sync_await_fence_fence_list_end(r);
-        EXPECT_EQ(end.data, static_cast<void *>(request.data() + row.end));
-        EXPECT_EQ(end.remaining, 0);
-        EXPECT_EQ(end.index, row.end);
+        expect_at(end, request.data() + row.end, 0, row.end);
     }
 }
 

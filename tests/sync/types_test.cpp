@@ -3,7 +3,7 @@
 // the list of them in the ListSystemCounters reply.
 #include <wyr/sync.h>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 #include <cstddef>
 #include <cstring>
@@ -12,14 +12,7 @@
 
 namespace {
 
-using wyrtest::Buffer;
-
-template <class It>
-void expect_position(const It &actual, const void *data, int32_t remaining, int32_t index) {
-    EXPECT_EQ(static_cast<const void *>(actual.data), data);
-    EXPECT_EQ(actual.remaining, remaining);
-    EXPECT_EQ(actual.index, index);
-}
+using namespace wyrtest::names;
 
 // ---------------------------------------------------------------------------
 // Record layouts
@@ -111,64 +104,37 @@ TEST(SyncLayout, RequestAndReplyRecords) {
 struct FixedStep {
     const char *type;
     // From {p, 3, 40}: _next, then _end of a fresh copy.
-    wyr_untyped_iterator_t (*next)(void *p, int32_t remaining, int32_t index);
-    wyr_untyped_iterator_t (*end)(void *p, int32_t remaining, int32_t index);
+    wyrtest::NextFn next;
+    wyrtest::EndFn end;
     ptrdiff_t next_offset;
     int32_t next_index;
     ptrdiff_t end_offset;
     int32_t end_index;
 };
 
-template <class It, void (*Next)(It *)> wyr_untyped_iterator_t step(void *p, int32_t remaining, int32_t index) {
-    It i{};
-    i.data = static_cast<decltype(i.data)>(p);
-    i.remaining = remaining;
-    i.index = index;
-    Next(&i);
-    return wyr_untyped_iterator_t{i.data, i.remaining, i.index};
-}
-
-template <class It, wyr_untyped_iterator_t (*End)(It)>
-wyr_untyped_iterator_t finish(void *p, int32_t remaining, int32_t index) {
-    It i{};
-    i.data = static_cast<decltype(i.data)>(p);
-    i.remaining = remaining;
-    i.index = index;
-    return End(i);
-}
-
-#define SYNC_FIXED(type)                                                                           \
-    step<wyr_sync_##type##_iterator_t, wyr_sync_##type##_next>,                                    \
-        finish<wyr_sync_##type##_iterator_t, wyr_sync_##type##_end>
-
 const FixedStep fixed_steps[] = {
-    {"alarm", SYNC_FIXED(alarm), 4, 44, 12, 52},
-    {"counter", SYNC_FIXED(counter), 4, 44, 12, 52},
-    {"fence", SYNC_FIXED(fence), 4, 44, 12, 52},
-    {"int64", SYNC_FIXED(int64), 8, 48, 24, 64},
-    {"trigger", SYNC_FIXED(trigger), 20, 60, 60, 100},
-    {"waitcondition", SYNC_FIXED(waitcondition), 28, 68, 84, 124},
+    {"alarm", WYR_UNTYPED_STEPS(wyr_sync_alarm), 4, 44, 12, 52},
+    {"counter", WYR_UNTYPED_STEPS(wyr_sync_counter), 4, 44, 12, 52},
+    {"fence", WYR_UNTYPED_STEPS(wyr_sync_fence), 4, 44, 12, 52},
+    {"int64", WYR_UNTYPED_STEPS(wyr_sync_int64), 8, 48, 24, 64},
+    {"trigger", WYR_UNTYPED_STEPS(wyr_sync_trigger), 20, 60, 60, 100},
+    {"waitcondition", WYR_UNTYPED_STEPS(wyr_sync_waitcondition), 28, 68, 84, 124},
 };
 
 TEST(SyncFixedIterators, NextAndEndStepByTheElementSize) {
     alignas(8) static uint8_t list[256];
     for (const auto &row : fixed_steps) {
         SCOPED_TRACE(row.type);
-        wyr_untyped_iterator_t n = row.next(list, 3, 40);
-        EXPECT_EQ(n.data, static_cast<void *>(list + row.next_offset));
-        EXPECT_EQ(n.remaining, 2);
-        EXPECT_EQ(n.index, row.next_index);
+        wyr_untyped_iterator_t n{list, 3, 40};
+        row.next(&n);
+        expect_at(n, list + row.next_offset, 2, row.next_index);
 
-        wyr_untyped_iterator_t e = row.end(list, 3, 40);
-        EXPECT_EQ(e.data, static_cast<void *>(list + row.end_offset));
-        EXPECT_EQ(e.remaining, 0);
-        EXPECT_EQ(e.index, row.end_index);
+        wyr_untyped_iterator_t e = row.end({list, 3, 40});
+        expect_at(e, list + row.end_offset, 0, row.end_index);
 
         // Nothing remaining: the end is the position itself.
-        e = row.end(list, 0, 40);
-        EXPECT_EQ(e.data, static_cast<void *>(list));
-        EXPECT_EQ(e.remaining, 0);
-        EXPECT_EQ(e.index, 40);
+        e = row.end({list, 0, 40});
+        expect_at(e, list, 0, 40);
     }
 }
 
@@ -176,9 +142,7 @@ TEST(SyncFixedIterators, EndSignExtendsANegativeRemainingCount) {
     alignas(8) static uint8_t list[64];
     wyr_sync_int64_iterator_t i{reinterpret_cast<wyr_sync_int64_t *>(list + 16), -1, 40};
     wyr_untyped_iterator_t e = wyr_sync_int64_end(i);
-    EXPECT_EQ(e.data, static_cast<void *>(list + 8));
-    EXPECT_EQ(e.remaining, 0);
-    EXPECT_EQ(e.index, 32);
+    expect_at(e, list + 8, 0, 32);
 }
 
 TEST(SyncFixedIterators, ThreeStepsReachTheEnd) {
@@ -187,8 +151,8 @@ TEST(SyncFixedIterators, ThreeStepsReachTheEnd) {
     const wyr_untyped_iterator_t e = wyr_sync_waitcondition_end(i);
     for (int k = 0; k < 3; ++k)
         wyr_sync_waitcondition_next(&i);
-    expect_position(i, list + 84, 0, 88);
-    expect_position(e, list + 84, 0, 88);
+    expect_at(i, list, {84, 0, 88});
+    expect_at(e, list, {84, 0, 88});
 }
 
 // ---------------------------------------------------------------------------
@@ -215,7 +179,7 @@ TEST(SyncSystemCounter, SizeNameAndNameEndForNameLengthsZeroToEleven) {
         EXPECT_EQ(static_cast<const void *>(wyr_sync_systemcounter_name(r)), record.data() + 14);
         EXPECT_EQ(wyr_sync_systemcounter_name_length(r), row.name_len);
         const wyr_untyped_iterator_t end = wyr_sync_systemcounter_name_end(r);
-        expect_position(end, record.data() + 14 + row.name_len, 0, 14 + row.name_len);
+        expect_at(end, record.data(), {14 + row.name_len, 0, 14 + row.name_len});
     }
 }
 
@@ -225,7 +189,7 @@ TEST(SyncSystemCounter, NameLengthIsReadUnsigned) {
     const auto *r = record.as<wyr_sync_systemcounter_t>();
     EXPECT_EQ(wyr_sync_systemcounter_name_length(r), 65535);
     EXPECT_EQ(wyr_sync_systemcounter_sizeof(r), 65552); // 14 + 65535 + 3 pad bytes
-    expect_position(wyr_sync_systemcounter_name_end(r), record.data() + 14 + 65535, 0, 14 + 65535);
+    expect_at(wyr_sync_systemcounter_name_end(r), record.data(), {14 + 65535, 0, 14 + 65535});
 }
 
 // ---------------------------------------------------------------------------
@@ -239,8 +203,8 @@ TEST(SyncListSystemCounters, EmptyReply) {
     EXPECT_EQ(wyr_sync_list_system_counters_sizeof(r), 32);
     EXPECT_EQ(wyr_sync_list_system_counters_counters_length(r), 0);
     const wyr_sync_systemcounter_iterator_t i = wyr_sync_list_system_counters_counters_iterator(r);
-    expect_position(i, reply.data() + 32, 0, 32);
-    expect_position(wyr_sync_systemcounter_end(i), reply.data() + 32, 0, 32);
+    expect_at(i, reply.data(), {32, 0, 32});
+    expect_at(wyr_sync_systemcounter_end(i), reply.data(), {32, 0, 32});
 }
 
 TEST(SyncListSystemCounters, TwoCountersWalkedAndMeasured) {
@@ -258,30 +222,30 @@ TEST(SyncListSystemCounters, TwoCountersWalkedAndMeasured) {
 
     wyr_sync_systemcounter_iterator_t i = wyr_sync_list_system_counters_counters_iterator(r);
     const wyr_sync_systemcounter_iterator_t fresh = i;
-    expect_position(i, reply.data() + 32, 2, 32);
+    expect_at(i, reply.data(), {32, 2, 32});
     EXPECT_EQ(std::string(wyr_sync_systemcounter_name(i.data),
                           static_cast<size_t>(wyr_sync_systemcounter_name_length(i.data))),
               "SERVERTIME");
     EXPECT_EQ(i.data->counter, 0x100u);
 
     wyr_sync_systemcounter_next(&i);
-    expect_position(i, reply.data() + 56, 1, 24);
+    expect_at(i, reply.data(), {56, 1, 24});
     EXPECT_EQ(std::string(wyr_sync_systemcounter_name(i.data),
                           static_cast<size_t>(wyr_sync_systemcounter_name_length(i.data))),
               "IDLE");
     EXPECT_EQ(i.data->counter, 0x200u);
 
     wyr_sync_systemcounter_next(&i);
-    expect_position(i, reply.data() + 76, 0, 20);
+    expect_at(i, reply.data(), {76, 0, 20});
 
-    expect_position(wyr_sync_systemcounter_end(fresh), reply.data() + 76, 0, 20);
-    expect_position(fresh, reply.data() + 32, 2, 32); // _end works on its own copy
+    expect_at(wyr_sync_systemcounter_end(fresh), reply.data(), {76, 0, 20});
+    expect_at(fresh, reply.data(), {32, 2, 32}); // _end works on its own copy
 }
 
 TEST(SyncListSystemCounters, EndLeavesANonPositiveCountAlone) {
     Buffer reply(32);
     wyr_sync_systemcounter_iterator_t i{reinterpret_cast<wyr_sync_systemcounter_t *>(reply.data()), -1, 32};
-    expect_position(wyr_sync_systemcounter_end(i), reply.data(), -1, 32);
+    expect_at(wyr_sync_systemcounter_end(i), reply.data(), {0, -1, 32});
 }
 
 TEST(SyncListSystemCounters, CountIsTheThirtyTwoBitsAtByteEight) {
@@ -289,7 +253,7 @@ TEST(SyncListSystemCounters, CountIsTheThirtyTwoBitsAtByteEight) {
     reply.put32(8, 0xFFFFFFFF);
     const auto *r = reply.as<wyr_sync_list_system_counters_reply_t>();
     EXPECT_EQ(wyr_sync_list_system_counters_counters_length(r), -1);
-    expect_position(wyr_sync_list_system_counters_counters_iterator(r), reply.data() + 32, -1, 32);
+    expect_at(wyr_sync_list_system_counters_counters_iterator(r), reply.data(), {32, -1, 32});
 }
 
 } // namespace

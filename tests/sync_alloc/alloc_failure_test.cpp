@@ -2,101 +2,30 @@
 // _value_list_serialize allocates when given none, the one that the _aux
 // functions allocate and release, and what happens when malloc fails.
 //
-// This executable defines malloc and free itself.  They forward to glibc's
-// allocator; a test can ask the next malloc to fail, and can watch the calls
-// made while a library function runs.
+// This executable brings its own malloc and free (wyr_alloc_shim.h): a test
+// can ask the next malloc to fail, and can watch the calls made while a
+// library function runs.
 #include <wyr/sync.h>
 
-#include "wyr_fixture.h"
+#include "wyr_alloc_shim.h"
+#include "wyr_tables.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
-
-extern "C" void *__libc_malloc(size_t size);
-extern "C" void __libc_free(void *pointer);
 
 namespace {
 
-// The next malloc returns null; malloc clears the flag as it fails.
-bool fail_next_malloc = false;
+using namespace wyrtest::names;
 
-// What malloc and free saw while watching (no allocation of their own).
-bool watching = false;
-int malloc_calls = 0;
-size_t first_malloc_size = 0;
-void *first_malloc_result = nullptr;
-constexpr int max_frees = 256;
-void *freed[max_frees];
-int free_calls = 0;
-
-void watch() {
-    malloc_calls = 0;
-    first_malloc_size = 0;
-    first_malloc_result = nullptr;
-    free_calls = 0;
-    watching = true;
-}
-
-void stop_watching() { watching = false; }
-
-bool was_freed(const void *pointer) {
-    for (int i = 0; i < free_calls && i < max_frees; ++i)
-        if (freed[i] == pointer)
-            return true;
-    return false;
-}
-
-} // namespace
-
-extern "C" void *malloc(size_t size) noexcept {
-    void *result = nullptr;
-    if (fail_next_malloc)
-        fail_next_malloc = false;
-    else
-        result = __libc_malloc(size);
-    if (watching) {
-        if (malloc_calls == 0) {
-            first_malloc_size = size;
-            first_malloc_result = result;
-        }
-        ++malloc_calls;
-    }
-    return result;
-}
-
-extern "C" void free(void *pointer) noexcept {
-    if (watching && pointer != nullptr) {
-        if (free_calls < max_frees)
-            freed[free_calls] = pointer;
-        ++free_calls;
-    }
-    __libc_free(pointer);
-}
-
-namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-// Unpacked records whose 32 bytes are 1, 2, ..., 32.
-template <class List> List numbered_record() {
-    static_assert(sizeof(List) == 32);
-    List list;
-    uint8_t b[32];
-    for (int i = 0; i < 32; ++i)
-        b[i] = static_cast<uint8_t>(i + 1);
-    std::memcpy(&list, b, sizeof list);
-    return list;
-}
+using wyrtest::AuxSend;
+using wyrtest::MaskLength;
 
 const wyr_sync_create_alarm_value_list_t create_record = numbered_record<wyr_sync_create_alarm_value_list_t>();
 const wyr_sync_change_alarm_value_list_t change_record = numbered_record<wyr_sync_change_alarm_value_list_t>();
 
 struct Serialize {
     const char *name;
-    int (*serialize)(void **buffer, uint32_t mask);
+    wyrtest::SerializeFn serialize;
 };
 
 const Serialize serializers[] = {
@@ -108,11 +37,6 @@ const Serialize serializers[] = {
      [](void **buffer, uint32_t mask) {
          return wyr_sync_change_alarm_value_list_serialize(buffer, mask, &change_record);
      }},
-};
-
-struct AuxSend {
-    const char *name;
-    uint32_t (*send)(wyr_connection_t *c, uint32_t mask);
 };
 
 const AuxSend aux_sends[] = {
@@ -134,37 +58,16 @@ const AuxSend aux_sends[] = {
      }},
 };
 
-struct MaskLength {
-    uint32_t mask;
-    size_t length;
-};
-
 const MaskLength selecting_masks[] = {{0x3F, 32}, {0x14, 16}, {0x21, 8}, {0xFFFFFFFF, 32}};
 
-class SyncAllocation : public wyrtest::CoreTest {
-protected:
-    void TearDown() override {
-        stop_watching();
-        fail_next_malloc = false;
-        wyrtest::CoreTest::TearDown();
-    }
-};
+using SyncAllocation = wyrtest::AllocationTest;
 
 TEST_F(SyncAllocation, SerializeStoresTheBufferThatMallocGave) {
     const MaskLength masks[] = {{0x00, 0}, {0x40, 0}, {0x3F, 32}, {0x21, 8}};
     for (const auto &fn : serializers) {
         for (const auto &row : masks) {
             SCOPED_TRACE(testing::Message() << fn.name << " mask 0x" << std::hex << row.mask);
-            void *buffer = nullptr;
-            watch();
-            const int length = fn.serialize(&buffer, row.mask);
-            stop_watching();
-            EXPECT_EQ(length, static_cast<int>(row.length));
-            EXPECT_EQ(malloc_calls, 1);
-            EXPECT_EQ(first_malloc_size, row.length);
-            EXPECT_EQ(buffer, first_malloc_result);
-            EXPECT_EQ(free_calls, 0); // the buffer is the caller's
-            std::free(buffer);
+            expect_serialize_allocates(fn.serialize, row);
         }
     }
 }
@@ -173,13 +76,7 @@ TEST_F(SyncAllocation, SerializeIntoTheCallersBufferAllocatesNothing) {
     for (const auto &fn : serializers) {
         SCOPED_TRACE(fn.name);
         alignas(8) uint8_t out[32];
-        void *buffer = out;
-        watch();
-        EXPECT_EQ(fn.serialize(&buffer, 0x3F), 32);
-        stop_watching();
-        EXPECT_EQ(malloc_calls, 0);
-        EXPECT_EQ(free_calls, 0);
-        EXPECT_EQ(buffer, static_cast<void *>(out));
+        expect_serialize_into(fn.serialize, out, {0x3F, 32});
     }
 }
 
@@ -188,18 +85,7 @@ TEST_F(SyncAllocation, AuxSendsItsOwnBufferAndReleasesIt) {
     for (const auto &fn : aux_sends) {
         for (const auto &row : masks) {
             SCOPED_TRACE(testing::Message() << fn.name << " mask 0x" << std::hex << row.mask);
-            const auto &r = sent([&] {
-                watch();
-                fn.send(c, row.mask);
-                stop_watching();
-            });
-            ASSERT_EQ(r.parts.size(), 3u);
-            // The packing comes first, so the first allocation is the function's buffer.
-            EXPECT_GE(malloc_calls, 1);
-            EXPECT_EQ(first_malloc_size, row.length);
-            EXPECT_EQ(r.parts[2].base, first_malloc_result);
-            EXPECT_EQ(r.parts[2].length, static_cast<int32_t>(row.length));
-            EXPECT_TRUE(was_freed(first_malloc_result)) << "the buffer was not released";
+            expect_aux_releases_its_buffer(fn, row);
         }
     }
 }
@@ -208,11 +94,7 @@ TEST_F(SyncAllocation, FailedAllocationSerializesNothing) {
     for (const auto &fn : serializers) {
         for (const auto &row : selecting_masks) {
             SCOPED_TRACE(testing::Message() << fn.name << " mask 0x" << std::hex << row.mask);
-            void *buffer = nullptr;
-            fail_next_malloc = true;
-            EXPECT_EQ(fn.serialize(&buffer, row.mask), -1);
-            EXPECT_FALSE(fail_next_malloc) << "malloc was not called";
-            EXPECT_EQ(buffer, nullptr);
+            expect_failed_serialize(fn.serialize, row.mask);
         }
     }
 }
@@ -221,11 +103,7 @@ TEST_F(SyncAllocation, FailedAllocationInAuxSendsNothing) {
     for (const auto &fn : aux_sends) {
         for (const auto &row : selecting_masks) {
             SCOPED_TRACE(testing::Message() << fn.name << " mask 0x" << std::hex << row.mask);
-            const size_t before = wyr_test_requests(c).size();
-            fail_next_malloc = true;
-            EXPECT_EQ(fn.send(c, row.mask), 0u);
-            EXPECT_FALSE(fail_next_malloc) << "malloc was not called";
-            EXPECT_EQ(wyr_test_requests(c).size(), before);
+            expect_failed_aux(fn, row.mask);
         }
     }
     // The connection is still usable, and its numbering unaffected.
@@ -233,33 +111,17 @@ TEST_F(SyncAllocation, FailedAllocationInAuxSendsNothing) {
 }
 
 // A mask that selects nothing still asks malloc for its 0-byte buffer; a null
-// answer is a failed allocation like any other.
-// A mask that selects no member packs nothing: a null answer to the 0-byte
-// allocation leaves nothing unwritten, so the packing reports 0 and the
+// answer to it leaves nothing unwritten, so the packing reports 0 and the
 // request still goes out, its value-list element empty and pointing at no
 // memory at all.
 TEST_F(SyncAllocation, NullZeroByteAllocationPacksNothing) {
     for (const auto &fn : serializers) {
         SCOPED_TRACE(fn.name);
-        void *buffer = nullptr;
-        fail_next_malloc = true;
-        EXPECT_EQ(fn.serialize(&buffer, 0), 0);
-        EXPECT_FALSE(fail_next_malloc) << "malloc was not called";
-        EXPECT_EQ(buffer, nullptr);
+        expect_null_zero_byte_serialize(fn.serialize, 0);
     }
     for (const auto &fn : aux_sends) {
         SCOPED_TRACE(fn.name);
-        const size_t before = wyr_test_requests(c).size();
-        fail_next_malloc = true;
-        uint32_t cookie = fn.send(c, 0);
-        EXPECT_FALSE(fail_next_malloc) << "malloc was not called";
-        ASSERT_EQ(wyr_test_requests(c).size(), before + 1);
-        const auto &r = wyr_test_requests(c).back();
-        EXPECT_EQ(cookie, r.sequence);
-        ASSERT_EQ(r.parts.size(), 3u);
-        EXPECT_EQ(r.parts[2].base, nullptr);
-        EXPECT_EQ(r.parts[2].length, 0);
-        EXPECT_EQ(r.wire.size(), 12u);
+        expect_null_zero_byte_aux(fn, 12);
     }
 }
 

@@ -8,174 +8,55 @@
 #include <string>
 #include <vector>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 namespace {
 
-using wyrtest::Buffer;
-using wyrtest::bytes;
-using wyrtest::u32bytes;
+using namespace wyrtest::names;
 
-using Bytes = std::vector<uint8_t>;
-
-struct At {
-    ptrdiff_t offset;
-    int32_t remaining;
-    int32_t index;
-};
-
-ptrdiff_t offset_of(const void *p, const void *record) {
-    return static_cast<const uint8_t *>(p) - static_cast<const uint8_t *>(record);
-}
-
-template <class Iterator> void expect_at(const Iterator &it, const void *record, At want) {
-    EXPECT_EQ(offset_of(it.data, record), want.offset);
-    EXPECT_EQ(it.remaining, want.remaining);
-    EXPECT_EQ(it.index, want.index);
-}
-
-uint16_t wire_length_field(const wyr_test::request_record &r) {
-    uint16_t length = 0;
-    if (r.wire.size() >= 4)
-        std::memcpy(&length, r.wire.data() + 2, sizeof length);
-    return length;
-}
+constexpr uint8_t kMajor = 0x97;
 
 TEST(Xf86driExtensionRecord, CarriesTheWireNameAndAZeroSlot) {
-    ASSERT_NE(wyr_xf86dri_id.name, nullptr);
-    EXPECT_STREQ(wyr_xf86dri_id.name, "XFree86-DRI");
-    EXPECT_EQ(wyr_xf86dri_id.slot, 0);
+    wyrtest::expect_extension_record(wyr_xf86dri_id, "XFree86-DRI");
 }
 
 // ---------------------------------------------------------------------------
 // Requests: every one is a fixed part and its pad element.
 
-struct FixedSend {
-    const char *name;
-    uint32_t (*plain)(wyr_connection_t *);
-    uint32_t (*other)(wyr_connection_t *); // _checked or _unchecked
-    int plain_flags;
-    int other_flags;
-    uint8_t minor_opcode;
-    uint8_t no_reply;
-    int32_t fixed_size;
-    Bytes body; // bytes 4 and on of the fixed part
-};
-
-const std::vector<FixedSend> &fixed_sends() {
-    static const std::vector<FixedSend> cases = {
+const std::vector<wyrtest::RequestRow> &fixed_sends() {
+    static const std::vector<wyrtest::RequestRow> cases = {
         // The header alone: the function writes no byte of it.
-        {"QueryVersion", [](wyr_connection_t *c) { return wyr_xf86dri_query_version(c).sequence; },
-         [](wyr_connection_t *c) { return wyr_xf86dri_query_version_unchecked(c).sequence; }, 1,
-         0, 0, 0, 4, {}},
-        {"QueryDirectRenderingCapable",
-         [](wyr_connection_t *c) {
-             return wyr_xf86dri_query_direct_rendering_capable(c, 1).sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_xf86dri_query_direct_rendering_capable_unchecked(c, 1).sequence;
-         },
-         1, 0, 1, 0, 8, u32bytes(1)},
-        {"OpenConnection",
-         [](wyr_connection_t *c) { return wyr_xf86dri_open_connection(c, 2).sequence; },
-         [](wyr_connection_t *c) { return wyr_xf86dri_open_connection_unchecked(c, 2).sequence; },
-         1, 0, 2, 0, 8, u32bytes(2)},
-        {"CloseConnection",
-         [](wyr_connection_t *c) { return wyr_xf86dri_close_connection(c, 3).sequence; },
-         [](wyr_connection_t *c) { return wyr_xf86dri_close_connection_checked(c, 3).sequence; },
-         0, 1, 3, 1, 8, u32bytes(3)},
-        {"GetClientDriverName",
-         [](wyr_connection_t *c) { return wyr_xf86dri_get_client_driver_name(c, 0).sequence; },
-         [](wyr_connection_t *c) {
-             return wyr_xf86dri_get_client_driver_name_unchecked(c, 0).sequence;
-         },
-         1, 0, 4, 0, 8, u32bytes(0)},
-        {"CreateContext",
-         [](wyr_connection_t *c) {
-             return wyr_xf86dri_create_context(c, 1, 0x21, 0x00600001).sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_xf86dri_create_context_unchecked(c, 1, 0x21, 0x00600001).sequence;
-         },
-         1, 0, 5, 0, 16, bytes(u32bytes(1), u32bytes(0x21), u32bytes(0x00600001))},
-        {"DestroyContext",
-         [](wyr_connection_t *c) { return wyr_xf86dri_destroy_context(c, 1, 0x00600001).sequence; },
-         [](wyr_connection_t *c) {
-             return wyr_xf86dri_destroy_context_checked(c, 1, 0x00600001).sequence;
-         },
-         0, 1, 6, 1, 12, bytes(u32bytes(1), u32bytes(0x00600001))},
-        {"CreateDrawable",
-         [](wyr_connection_t *c) { return wyr_xf86dri_create_drawable(c, 0, 0x00400001).sequence; },
-         [](wyr_connection_t *c) {
-             return wyr_xf86dri_create_drawable_unchecked(c, 0, 0x00400001).sequence;
-         },
-         1, 0, 7, 0, 12, bytes(u32bytes(0), u32bytes(0x00400001))},
-        {"DestroyDrawable",
-         [](wyr_connection_t *c) {
-             return wyr_xf86dri_destroy_drawable(c, 0, 0x00400002).sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_xf86dri_destroy_drawable_checked(c, 0, 0x00400002).sequence;
-         },
-         0, 1, 8, 1, 12, bytes(u32bytes(0), u32bytes(0x00400002))},
-        {"GetDrawableInfo",
-         [](wyr_connection_t *c) {
-             return wyr_xf86dri_get_drawable_info(c, 1, 0x00400003).sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_xf86dri_get_drawable_info_unchecked(c, 1, 0x00400003).sequence;
-         },
-         1, 0, 9, 0, 12, bytes(u32bytes(1), u32bytes(0x00400003))},
-        {"GetDeviceInfo",
-         [](wyr_connection_t *c) { return wyr_xf86dri_get_device_info(c, 2).sequence; },
-         [](wyr_connection_t *c) { return wyr_xf86dri_get_device_info_unchecked(c, 2).sequence; },
-         1, 0, 10, 0, 8, u32bytes(2)},
-        {"AuthConnection",
-         [](wyr_connection_t *c) {
-             return wyr_xf86dri_auth_connection(c, 0, 0xFEEDBEEF).sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_xf86dri_auth_connection_unchecked(c, 0, 0xFEEDBEEF).sequence;
-         },
-         1, 0, 11, 0, 12, bytes(u32bytes(0), u32bytes(0xFEEDBEEF))},
+        {"QueryVersion", 0, true, WYR_WITH_REPLY(wyr_xf86dri_query_version), 4, {}},
+        {"QueryDirectRenderingCapable", 1, true,
+         WYR_WITH_REPLY(wyr_xf86dri_query_direct_rendering_capable, 1), 8, u32bytes(1)},
+        {"OpenConnection", 2, true, WYR_WITH_REPLY(wyr_xf86dri_open_connection, 2), 8, u32bytes(2)},
+        {"CloseConnection", 3, false, WYR_NO_REPLY(wyr_xf86dri_close_connection, 3), 8,
+         u32bytes(3)},
+        {"GetClientDriverName", 4, true, WYR_WITH_REPLY(wyr_xf86dri_get_client_driver_name, 0), 8,
+         u32bytes(0)},
+        {"CreateContext", 5, true, WYR_WITH_REPLY(wyr_xf86dri_create_context, 1, 0x21, 0x00600001),
+         16, bytes(u32bytes(1), u32bytes(0x21), u32bytes(0x00600001))},
+        {"DestroyContext", 6, false, WYR_NO_REPLY(wyr_xf86dri_destroy_context, 1, 0x00600001), 12,
+         bytes(u32bytes(1), u32bytes(0x00600001))},
+        {"CreateDrawable", 7, true, WYR_WITH_REPLY(wyr_xf86dri_create_drawable, 0, 0x00400001), 12,
+         bytes(u32bytes(0), u32bytes(0x00400001))},
+        {"DestroyDrawable", 8, false, WYR_NO_REPLY(wyr_xf86dri_destroy_drawable, 0, 0x00400002), 12,
+         bytes(u32bytes(0), u32bytes(0x00400002))},
+        {"GetDrawableInfo", 9, true, WYR_WITH_REPLY(wyr_xf86dri_get_drawable_info, 1, 0x00400003),
+         12, bytes(u32bytes(1), u32bytes(0x00400003))},
+        {"GetDeviceInfo", 10, true, WYR_WITH_REPLY(wyr_xf86dri_get_device_info, 2), 8, u32bytes(2)},
+        {"AuthConnection", 11, true, WYR_WITH_REPLY(wyr_xf86dri_auth_connection, 0, 0xFEEDBEEF), 12,
+         bytes(u32bytes(0), u32bytes(0xFEEDBEEF))},
     };
     return cases;
 }
 
-class Xf86driSend : public wyrtest::CoreTest {
+class Xf86driSend : public wyrtest::RequestTest {
 protected:
-    wyr_test::request_record check_fixed(const FixedSend &row,
-                                         uint32_t (*send)(wyr_connection_t *), int flags) {
-        uint32_t cookie = 0;
-        const wyr_test::request_record r = sent([&] { cookie = send(c); });
-        EXPECT_EQ(cookie, r.sequence);
-        EXPECT_EQ(r.flags, flags);
-        EXPECT_EQ(r.description_copy.part_count, 2u);
-        EXPECT_EQ(r.description_copy.extension, &wyr_xf86dri_id);
-        EXPECT_EQ(r.description_copy.minor_opcode, row.minor_opcode);
-        EXPECT_EQ(r.description_copy.no_reply, row.no_reply);
-        if (r.parts.size() != 2) {
-            ADD_FAILURE() << "parts: " << r.parts.size();
-            return r;
-        }
-        EXPECT_EQ(r.parts[0].length, row.fixed_size);
-        EXPECT_EQ(r.parts[1].base, nullptr);
-        EXPECT_EQ(r.parts[1].length, 0);
-        EXPECT_EQ(body(r), row.body);
-        EXPECT_EQ(r.wire.size(), static_cast<size_t>(row.fixed_size));
-        EXPECT_EQ(wire_length_field(r), row.fixed_size / 4);
-        return r;
-    }
+    Xf86driSend() : RequestTest({&wyr_xf86dri_id, kMajor, wyrtest::Reach::wire}) {}
 };
 
-TEST_F(Xf86driSend, EveryRequestLaysOutItsFieldsAndDescribesItself) {
-    for (const FixedSend &row : fixed_sends()) {
-        SCOPED_TRACE(row.name);
-        const auto plain = check_fixed(row, row.plain, row.plain_flags);
-        const auto other = check_fixed(row, row.other, row.other_flags);
-        EXPECT_NE(plain.description, other.description);
-    }
-}
+TEST_F(Xf86driSend, EveryRequestLaysOutItsFieldsAndDescribesItself) { expect_pairs(fixed_sends()); }
 
 // ---------------------------------------------------------------------------
 // The two counted strings: a length field, the bytes at 32, no pad after.
@@ -334,46 +215,22 @@ TEST(Xf86driClipRectIterator, StepsByEightBytes) {
 // ---------------------------------------------------------------------------
 // Reply functions.
 
-using ReplyFn = void *(*)(wyr_connection_t *, uint32_t, wyr_error_record_t **);
-
-#define XF86DRI_REPLY(request)                                                                 \
-    [](wyr_connection_t *c, uint32_t sequence, wyr_error_record_t **e) {                      \
-        return static_cast<void *>(                                                            \
-            wyr_xf86dri_##request##_reply(c, wyr_xf86dri_##request##_cookie_t{sequence}, e));  \
-    }
-
-const ReplyFn reply_functions[] = {
-    XF86DRI_REPLY(query_version),     XF86DRI_REPLY(query_direct_rendering_capable),
-    XF86DRI_REPLY(open_connection),   XF86DRI_REPLY(get_client_driver_name),
-    XF86DRI_REPLY(create_context),    XF86DRI_REPLY(create_drawable),
-    XF86DRI_REPLY(get_drawable_info), XF86DRI_REPLY(get_device_info),
-    XF86DRI_REPLY(auth_connection),
+const wyrtest::ReplyRow reply_functions[] = {
+    WYR_REPLY_ROW(xf86dri, query_version),
+    WYR_REPLY_ROW(xf86dri, query_direct_rendering_capable),
+    WYR_REPLY_ROW(xf86dri, open_connection),
+    WYR_REPLY_ROW(xf86dri, get_client_driver_name),
+    WYR_REPLY_ROW(xf86dri, create_context),
+    WYR_REPLY_ROW(xf86dri, create_drawable),
+    WYR_REPLY_ROW(xf86dri, get_drawable_info),
+    WYR_REPLY_ROW(xf86dri, get_device_info),
+    WYR_REPLY_ROW(xf86dri, auth_connection),
 };
-
-#undef XF86DRI_REPLY
 
 class Xf86driReply : public wyrtest::CoreTest {};
 
 TEST_F(Xf86driReply, PassesTheReplyAndTheErrorOutParameterThroughUnchanged) {
-    uint32_t sequence = 10;
-    for (size_t k = 0; k < std::size(reply_functions); ++k) {
-        SCOPED_TRACE(k);
-        Buffer reply(32);
-        ++sequence;
-        wyr_test_queue_reply(c, sequence, reply.data());
-        wyr_error_record_t *error = nullptr;
-        EXPECT_EQ(reply_functions[k](c, sequence, &error), static_cast<void *>(reply.data()));
-        EXPECT_EQ(error, nullptr);
-        EXPECT_EQ(wyr_test_waits(c).back().sequence, sequence);
-        EXPECT_EQ(wyr_test_waits(c).back().error, &error);
-
-        ++sequence;
-        wyr_error_record_t *queued = wyr_test_error_new(9);
-        wyr_test_queue_error(c, sequence, queued);
-        EXPECT_EQ(reply_functions[k](c, sequence, &error), nullptr);
-        EXPECT_EQ(error, queued);
-        wyr_test_error_free(queued);
-    }
+    wyrtest::expect_replies_pass_through(c, reply_functions);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // and the step and end functions of the region and barrier iterators.
 #include <wyr/xfixes.h>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 #include <cstdint>
 #include <limits>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using wyrtest::Buffer;
+using namespace wyrtest::names;
 
 // Byte distance of a pointer from the start of a record.
 std::ptrdiff_t at(const void *p, const Buffer &record) {
@@ -48,9 +48,7 @@ TEST(ReplyAccessors, GetCursorImage) {
         EXPECT_EQ(at(wyr_xfixes_get_cursor_image_cursor_image(r), record), 32);
         EXPECT_EQ(wyr_xfixes_get_cursor_image_cursor_image_length(r), row.count);
         const wyr_untyped_iterator_t end = wyr_xfixes_get_cursor_image_cursor_image_end(r);
-        EXPECT_EQ(at(end.data, record), row.end);
-        EXPECT_EQ(end.remaining, 0);
-        EXPECT_EQ(end.index, row.end);
+        expect_at(end, record.data(), {row.end, 0, row.end});
         EXPECT_EQ(wyr_xfixes_get_cursor_image_sizeof(r), row.size);
     }
 }
@@ -83,9 +81,7 @@ TEST(ReplyAccessors, FetchRegion) {
         EXPECT_EQ(at(wyr_xfixes_fetch_region_rectangles(r), record), 32);
         EXPECT_EQ(wyr_xfixes_fetch_region_rectangles_length(r), row.count);
         const wyr_rectangle_iterator_t it = wyr_xfixes_fetch_region_rectangles_iterator(r);
-        EXPECT_EQ(at(it.data, record), 32);
-        EXPECT_EQ(it.remaining, row.count);
-        EXPECT_EQ(it.index, 32);
+        expect_at(it, record.data(), {32, row.count, 32});
         EXPECT_EQ(wyr_xfixes_fetch_region_sizeof(r), row.size);
     }
 }
@@ -111,9 +107,7 @@ TEST(ReplyAccessors, GetCursorName) {
         EXPECT_EQ(at(wyr_xfixes_get_cursor_name_name(r), record), 32);
         EXPECT_EQ(wyr_xfixes_get_cursor_name_name_length(r), row.nbytes);
         const wyr_untyped_iterator_t end = wyr_xfixes_get_cursor_name_name_end(r);
-        EXPECT_EQ(at(end.data, record), row.end);
-        EXPECT_EQ(end.remaining, 0);
-        EXPECT_EQ(end.index, row.end);
+        expect_at(end, record.data(), {row.end, 0, row.end});
         EXPECT_EQ(wyr_xfixes_get_cursor_name_sizeof(r), row.end);
     }
 }
@@ -148,16 +142,12 @@ TEST(ReplyAccessors, GetCursorImageAndName) {
         EXPECT_EQ(wyr_xfixes_get_cursor_image_and_name_cursor_image_length(r), row.pixels);
         const wyr_untyped_iterator_t pixel_end =
             wyr_xfixes_get_cursor_image_and_name_cursor_image_end(r);
-        EXPECT_EQ(at(pixel_end.data, record), row.pixel_end);
-        EXPECT_EQ(pixel_end.remaining, 0);
-        EXPECT_EQ(pixel_end.index, row.pixel_end);
+        expect_at(pixel_end, record.data(), {row.pixel_end, 0, row.pixel_end});
 
         EXPECT_EQ(at(wyr_xfixes_get_cursor_image_and_name_name(r), record), row.pixel_end);
         EXPECT_EQ(wyr_xfixes_get_cursor_image_and_name_name_length(r), row.nbytes);
         const wyr_untyped_iterator_t name_end = wyr_xfixes_get_cursor_image_and_name_name_end(r);
-        EXPECT_EQ(at(name_end.data, record), row.name_end);
-        EXPECT_EQ(name_end.remaining, 0);
-        EXPECT_EQ(name_end.index, row.name_end);
+        expect_at(name_end, record.data(), {row.name_end, 0, row.name_end});
 
         EXPECT_EQ(wyr_xfixes_get_cursor_image_and_name_sizeof(r), row.name_end);
     }
@@ -221,9 +211,7 @@ TEST(RequestAccessors, RectangleCountFromTheRequestLength) {
             EXPECT_EQ(at(req.rectangles(record.data()), record), 8);
             EXPECT_EQ(req.length(record.data()), row.count);
             const wyr_rectangle_iterator_t it = req.iterator(record.data());
-            EXPECT_EQ(at(it.data, record), 8);
-            EXPECT_EQ(it.remaining, row.count);
-            EXPECT_EQ(it.index, 8);
+            expect_at(it, record.data(), {8, row.count, 8});
         }
     }
 }
@@ -311,9 +299,7 @@ TEST(RequestAccessors, CursorNameRequests) {
             EXPECT_EQ(at(req.list(record.data()), record), 12);
             EXPECT_EQ(req.length(record.data()), row.nbytes);
             const wyr_untyped_iterator_t end = req.end(record.data());
-            EXPECT_EQ(at(end.data, record), row.end);
-            EXPECT_EQ(end.remaining, 0);
-            EXPECT_EQ(end.index, row.end);
+            expect_at(end, record.data(), {row.end, 0, row.end});
             EXPECT_EQ(req.size(record.data()), row.end);
         }
     }
@@ -335,9 +321,7 @@ TEST(RequestAccessors, CreatePointerBarrierDevices) {
         EXPECT_EQ(at(wyr_xfixes_create_pointer_barrier_devices(r), record), 28);
         EXPECT_EQ(wyr_xfixes_create_pointer_barrier_devices_length(r), row.num_devices);
         const wyr_untyped_iterator_t end = wyr_xfixes_create_pointer_barrier_devices_end(r);
-        EXPECT_EQ(at(end.data, record), row.end);
-        EXPECT_EQ(end.remaining, 0);
-        EXPECT_EQ(end.index, row.end);
+        expect_at(end, record.data(), {row.end, 0, row.end});
         EXPECT_EQ(wyr_xfixes_create_pointer_barrier_sizeof(r), row.end);
     }
 }
@@ -389,9 +373,7 @@ void check_fixed_iterator(void (*next)(Iterator *), wyr_untyped_iterator_t (*end
                      "}");
         const Iterator it{p + row.from.element, row.from.remaining, row.from.index};
         const wyr_untyped_iterator_t e = end(it);
-        EXPECT_EQ(e.data, static_cast<void *>(p + row.to.element));
-        EXPECT_EQ(e.remaining, 0);
-        EXPECT_EQ(e.index, row.to.index);
+        expect_at(e, p + row.to.element, 0, row.to.index);
     }
     for (const auto &row : kNextRows) {
         SCOPED_TRACE(std::to_string(row.steps) + " steps from {p + " +
@@ -401,9 +383,7 @@ void check_fixed_iterator(void (*next)(Iterator *), wyr_untyped_iterator_t (*end
         Iterator it{p + row.from.element, row.from.remaining, row.from.index};
         for (int i = 0; i < row.steps; ++i)
             next(&it);
-        EXPECT_EQ(it.data, p + row.to.element);
-        EXPECT_EQ(it.remaining, row.to.remaining);
-        EXPECT_EQ(it.index, row.to.index);
+        expect_at(it, p + row.to.element, row.to.remaining, row.to.index);
     }
 }
 

@@ -3,7 +3,7 @@
 // unchanged, null included.
 #include <wyr/xfixes.h>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 #include <cstdint>
 #include <ostream>
@@ -17,7 +17,7 @@ struct ReplyRow {
     // Sends the request with its plain function and returns the cookie's number.
     uint32_t (*send)(wyr_connection_t *);
     // Calls the reply function with a cookie of that number.
-    void *(*reply)(wyr_connection_t *, uint32_t, wyr_error_record_t **);
+    wyrtest::ReplyFn reply;
 };
 
 void PrintTo(const ReplyRow &row, std::ostream *os) { *os << row.name; }
@@ -47,54 +47,23 @@ const std::vector<ReplyRow> kReplyRows = {
     REPLY_ROW("GetClientDisconnectMode", get_client_disconnect_mode),
 };
 
-class ReplyPath : public wyrtest::CoreTest, public ::testing::WithParamInterface<ReplyRow> {
-protected:
-    void TearDown() override {
-        wyr_test_error_free(queued_error);
-        wyr_test_error_free(untouched);
-        CoreTest::TearDown();
-    }
-    wyr_error_record_t *queued_error = wyr_test_error_new(3);
-    wyr_error_record_t *untouched = wyr_test_error_new(9); // what the out-parameter held before
-    wyrtest::Buffer record{32};
-};
+class ReplyPath : public wyrtest::CoreTest, public ::testing::WithParamInterface<ReplyRow> {};
 
 TEST_P(ReplyPath, ReturnsTheQueuedRecordAndLeavesTheErrorAlone) {
     const ReplyRow &row = GetParam();
-    const uint32_t sequence = row.send(c);
-    wyr_test_queue_reply(c, sequence, record.data());
-
-    wyr_error_record_t *e = untouched;
-    EXPECT_EQ(row.reply(c, sequence, &e), record.data());
-    EXPECT_EQ(e, untouched);
-    ASSERT_EQ(wyr_test_waits(c).size(), 1u);
-    EXPECT_EQ(wyr_test_waits(c)[0].sequence, sequence);
-    EXPECT_EQ(wyr_test_waits(c)[0].error, &e);
+    wyrtest::expect_reply_returned(c, row.reply, row.send(c));
 }
 
 TEST_P(ReplyPath, ReturnsNullWhenNothingCame) {
-    wyr_error_record_t *e = untouched;
-    EXPECT_EQ(GetParam().reply(c, 77, &e), nullptr);
-    EXPECT_EQ(e, untouched);
-    ASSERT_EQ(wyr_test_waits(c).size(), 1u);
-    EXPECT_EQ(wyr_test_waits(c)[0].sequence, 77u);
-    EXPECT_EQ(wyr_test_waits(c)[0].error, &e);
+    wyrtest::expect_nothing_came(c, GetParam().reply, 77);
 }
 
 TEST_P(ReplyPath, PassesTheErrorOutParameterThrough) {
-    wyr_test_queue_error(c, 0xFFFFFFFFu, queued_error);
-    wyr_error_record_t *e = nullptr;
-    EXPECT_EQ(GetParam().reply(c, 0xFFFFFFFFu, &e), nullptr);
-    EXPECT_EQ(e, queued_error);
-    ASSERT_EQ(wyr_test_waits(c).size(), 1u);
-    EXPECT_EQ(wyr_test_waits(c)[0].sequence, 0xFFFFFFFFu);
+    wyrtest::expect_error_through(c, GetParam().reply, 0xFFFFFFFFu);
 }
 
 TEST_P(ReplyPath, PassesANullOutParameterThrough) {
-    wyr_test_queue_reply(c, 5, record.data());
-    EXPECT_EQ(GetParam().reply(c, 5, nullptr), record.data());
-    ASSERT_EQ(wyr_test_waits(c).size(), 1u);
-    EXPECT_EQ(wyr_test_waits(c)[0].error, nullptr);
+    wyrtest::expect_null_out_parameter(c, GetParam().reply, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Xfixes, ReplyPath, ::testing::ValuesIn(kReplyRows),

@@ -2,7 +2,7 @@
 // connection library, for both functions of its pair.
 #include <wyr/xfixes.h>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,18 +12,7 @@
 
 namespace {
 
-using wyrtest::bytes;
-using wyrtest::u16bytes;
-using wyrtest::u32bytes;
-
-// Fills the stack below the caller with a non-zero pattern, so that a request
-// function that leaves a pad byte of its fixed part unwritten sends the
-// pattern instead of a zero.
-[[gnu::noinline]] void dirty_stack() {
-    volatile uint8_t junk[8192];
-    for (volatile uint8_t &b : junk)
-        b = 0xA5;
-}
+using namespace wyrtest::names;
 
 // Lists sent by the rows below: the requests must pass these very pointers.
 const wyr_rectangle_t kRectangles[3] = {{1, 2, 3, 4}, {-5, -6, 7, 8}, {9, 10, 11, 12}};
@@ -32,27 +21,6 @@ const char kName[] = "abcdef";
 char kLongName[65535];
 const uint16_t kDevices[3] = {2, 3, 0xFFFF};
 uint16_t kManyDevices[0x8000];
-
-// One vector element pair of a list: the caller's pointer, its byte length and
-// the length of the pad element that follows it.
-struct ListPart {
-    const void *base;
-    int32_t length;
-    int32_t pad;
-};
-
-struct SendRow {
-    const char *name;
-    uint8_t minor_opcode;
-    bool has_reply;
-    uint32_t (*sends_checked)(wyr_connection_t *);   // the function that passes WYR_SEND_CHECKED
-    uint32_t (*sends_unchecked)(wyr_connection_t *); // the other one of the pair: flags 0
-    int32_t fixed_size;
-    std::vector<uint8_t> body; // fixed part after the 4-byte header
-    std::vector<ListPart> lists;
-};
-
-void PrintTo(const SendRow &row, std::ostream *os) { *os << row.name; }
 
 // A request without a reply: _checked passes WYR_SEND_CHECKED, the plain function 0.
 #define NO_REPLY(fn, ...)                                                                          \
@@ -80,52 +48,54 @@ void PrintTo(const SendRow &row, std::ostream *os) { *os << row.name; }
 
 std::vector<uint8_t> zeros(size_t n) { return std::vector<uint8_t>(n, 0); }
 
-const std::vector<SendRow> kSendRows = {
+// The bytes are the fixed part's alone; a list is checked as the caller's
+// array, sent in place, by its length and by its pad element.
+const std::vector<wyrtest::RequestRow> kSendRows = {
     {"QueryVersion", 0, true, WITH_REPLY(query_version, 0x01020304u, 0x05060708u), 12,
-     bytes(u32bytes(0x01020304), u32bytes(0x05060708)), {}},
+     bytes(u32bytes(0x01020304), u32bytes(0x05060708))},
     // byte 7 is a pad byte, always 0
     {"ChangeSaveSet", 1, false, NO_REPLY(wyr_xfixes_change_save_set, 0x81, 0x82, 0x83, 0x11223344u),
-     12, bytes({0x81, 0x82, 0x83, 0x00}, u32bytes(0x11223344)), {}},
+     12, bytes({0x81, 0x82, 0x83, 0x00}, u32bytes(0x11223344))},
     {"SelectSelectionInput", 2, false,
      NO_REPLY(wyr_xfixes_select_selection_input, 0x10000001u, 0x10000002u, 0x80000007u), 16,
-     bytes(u32bytes(0x10000001), u32bytes(0x10000002), u32bytes(0x80000007)), {}},
+     bytes(u32bytes(0x10000001), u32bytes(0x10000002), u32bytes(0x80000007))},
     {"SelectCursorInput", 3, false, NO_REPLY(wyr_xfixes_select_cursor_input, 0x20000001u, 1u), 12,
-     bytes(u32bytes(0x20000001), u32bytes(1)), {}},
+     bytes(u32bytes(0x20000001), u32bytes(1))},
     // the fixed part is the header alone: no byte of it is the function's
-    {"GetCursorImage", 4, true, WITH_REPLY(get_cursor_image), 4, {}, {}},
+    {"GetCursorImage", 4, true, WITH_REPLY(get_cursor_image), 4, {}},
     {"CreateRegion3", 5, false, NO_REPLY(wyr_xfixes_create_region, 0x30000005u, 3u, kRectangles), 8,
-     u32bytes(0x30000005), {{kRectangles, 24, 0}}},
+     u32bytes(0x30000005), 0, {{kRectangles, 24, 0}}},
     // an empty list still occupies its two elements, with the caller's pointer
     {"CreateRegion0", 5, false, NO_REPLY(wyr_xfixes_create_region, 0x30000006u, 0u, kRectangles), 8,
-     u32bytes(0x30000006), {{kRectangles, 0, 0}}},
+     u32bytes(0x30000006), 0, {{kRectangles, 0, 0}}},
     {"CreateRegionFromBitmap", 6, false,
      NO_REPLY(wyr_xfixes_create_region_from_bitmap, 0x30000007u, 0x40000001u), 12,
-     bytes(u32bytes(0x30000007), u32bytes(0x40000001)), {}},
+     bytes(u32bytes(0x30000007), u32bytes(0x40000001))},
     // the kind is one byte, followed by three zero pad bytes
     {"CreateRegionFromWindow", 7, false,
      NO_REPLY(wyr_xfixes_create_region_from_window, 0x30000008u, 0x50000001u, 0xA7), 16,
-     bytes(u32bytes(0x30000008), u32bytes(0x50000001), {0xA7, 0, 0, 0}), {}},
+     bytes(u32bytes(0x30000008), u32bytes(0x50000001), {0xA7, 0, 0, 0})},
     {"CreateRegionFromGC", 8, false,
      NO_REPLY(wyr_xfixes_create_region_from_gc, 0x30000009u, 0x60000001u), 12,
-     bytes(u32bytes(0x30000009), u32bytes(0x60000001)), {}},
+     bytes(u32bytes(0x30000009), u32bytes(0x60000001))},
     {"CreateRegionFromPicture", 9, false,
      NO_REPLY(wyr_xfixes_create_region_from_picture, 0x3000000Au, 0x70000001u), 12,
-     bytes(u32bytes(0x3000000A), u32bytes(0x70000001)), {}},
+     bytes(u32bytes(0x3000000A), u32bytes(0x70000001))},
     {"DestroyRegion", 10, false, NO_REPLY(wyr_xfixes_destroy_region, 0x3000000Bu), 8,
-     u32bytes(0x3000000B), {}},
+     u32bytes(0x3000000B)},
     {"SetRegion", 11, false, NO_REPLY(wyr_xfixes_set_region, 0x3000000Cu, 2u, kRectangles), 8,
-     u32bytes(0x3000000C), {{kRectangles, 16, 0}}},
+     u32bytes(0x3000000C), 0, {{kRectangles, 16, 0}}},
     {"CopyRegion", 12, false, NO_REPLY(wyr_xfixes_copy_region, 0x31000001u, 0x31000002u), 12,
-     bytes(u32bytes(0x31000001), u32bytes(0x31000002)), {}},
+     bytes(u32bytes(0x31000001), u32bytes(0x31000002))},
     {"UnionRegion", 13, false,
      NO_REPLY(wyr_xfixes_union_region, 0x32000001u, 0x32000002u, 0x32000003u), 16,
-     bytes(u32bytes(0x32000001), u32bytes(0x32000002), u32bytes(0x32000003)), {}},
+     bytes(u32bytes(0x32000001), u32bytes(0x32000002), u32bytes(0x32000003))},
     {"IntersectRegion", 14, false,
      NO_REPLY(wyr_xfixes_intersect_region, 0x33000001u, 0x33000002u, 0x33000003u), 16,
-     bytes(u32bytes(0x33000001), u32bytes(0x33000002), u32bytes(0x33000003)), {}},
+     bytes(u32bytes(0x33000001), u32bytes(0x33000002), u32bytes(0x33000003))},
     {"SubtractRegion", 15, false,
      NO_REPLY(wyr_xfixes_subtract_region, 0x34000001u, 0x34000002u, 0x34000003u), 16,
-     bytes(u32bytes(0x34000001), u32bytes(0x34000002), u32bytes(0x34000003)), {}},
+     bytes(u32bytes(0x34000001), u32bytes(0x34000002), u32bytes(0x34000003))},
     // the rectangle's 8 bytes are copied whole, as they lie in memory
     {"InvertRegion", 16, false, NO_REPLY(wyr_xfixes_invert_region, 0x35000001u, kBounds, 0x35000002u),
      20,
@@ -134,13 +104,13 @@ const std::vector<SendRow> kSendRows = {
      {}},
     // dx = -1 goes out as 0xFFFF
     {"TranslateRegion", 17, false, NO_REPLY(wyr_xfixes_translate_region, 0x36000001u, -1, -32768), 12,
-     bytes(u32bytes(0x36000001), u16bytes(0xFFFF), u16bytes(0x8000)), {}},
+     bytes(u32bytes(0x36000001), u16bytes(0xFFFF), u16bytes(0x8000))},
     {"RegionExtents", 18, false, NO_REPLY(wyr_xfixes_region_extents, 0x37000001u, 0x37000002u), 12,
-     bytes(u32bytes(0x37000001), u32bytes(0x37000002)), {}},
-    {"FetchRegion", 19, true, WITH_REPLY(fetch_region, 0x38000001u), 8, u32bytes(0x38000001), {}},
+     bytes(u32bytes(0x37000001), u32bytes(0x37000002))},
+    {"FetchRegion", 19, true, WITH_REPLY(fetch_region, 0x38000001u), 8, u32bytes(0x38000001)},
     {"SetGCClipRegion", 20, false,
      NO_REPLY(wyr_xfixes_set_gc_clip_region, 0x60000002u, 0x39000001u, -3, 0x7FFF), 16,
-     bytes(u32bytes(0x60000002), u32bytes(0x39000001), u16bytes(0xFFFD), u16bytes(0x7FFF)), {}},
+     bytes(u32bytes(0x60000002), u32bytes(0x39000001), u16bytes(0xFFFD), u16bytes(0x7FFF))},
     // the kind byte is followed by three zero pad bytes
     {"SetWindowShapeRegion", 21, false,
      NO_REPLY(wyr_xfixes_set_window_shape_region, 0x50000002u, 0x02, -1, 5, 0x3A000001u), 20,
@@ -148,24 +118,24 @@ const std::vector<SendRow> kSendRows = {
      {}},
     {"SetPictureClipRegion", 22, false,
      NO_REPLY(wyr_xfixes_set_picture_clip_region, 0x70000002u, 0x3B000001u, 100, -100), 16,
-     bytes(u32bytes(0x70000002), u32bytes(0x3B000001), u16bytes(100), u16bytes(0xFF9C)), {}},
+     bytes(u32bytes(0x70000002), u32bytes(0x3B000001), u16bytes(100), u16bytes(0xFF9C))},
     // a 5-byte name: the pad element after it is 3
     {"SetCursorName5", 23, false, NO_REPLY(wyr_xfixes_set_cursor_name, 0x80000001u, 5, kName), 12,
-     bytes(u32bytes(0x80000001), u16bytes(5), zeros(2)), {{kName, 5, 3}}},
+     bytes(u32bytes(0x80000001), u16bytes(5), zeros(2)), 0, {{kName, 5, 3}}},
     // the 16-bit count is widened unsigned: 65535 bytes, not -1
     {"SetCursorNameLongest", 23, false,
      NO_REPLY(wyr_xfixes_set_cursor_name, 0x80000002u, 0xFFFF, kLongName), 12,
-     bytes(u32bytes(0x80000002), u16bytes(0xFFFF), zeros(2)), {{kLongName, 65535, 1}}},
-    {"GetCursorName", 24, true, WITH_REPLY(get_cursor_name, 0x80000003u), 8, u32bytes(0x80000003), {}},
-    {"GetCursorImageAndName", 25, true, WITH_REPLY(get_cursor_image_and_name), 4, {}, {}},
+     bytes(u32bytes(0x80000002), u16bytes(0xFFFF), zeros(2)), 0, {{kLongName, 65535, 1}}},
+    {"GetCursorName", 24, true, WITH_REPLY(get_cursor_name, 0x80000003u), 8, u32bytes(0x80000003)},
+    {"GetCursorImageAndName", 25, true, WITH_REPLY(get_cursor_image_and_name), 4, {}},
     {"ChangeCursor", 26, false, NO_REPLY(wyr_xfixes_change_cursor, 0x80000004u, 0x80000005u), 12,
-     bytes(u32bytes(0x80000004), u32bytes(0x80000005)), {}},
+     bytes(u32bytes(0x80000004), u32bytes(0x80000005))},
     {"ChangeCursorByName6", 27, false,
      NO_REPLY(wyr_xfixes_change_cursor_by_name, 0x80000006u, 6, kName), 12,
-     bytes(u32bytes(0x80000006), u16bytes(6), zeros(2)), {{kName, 6, 2}}},
+     bytes(u32bytes(0x80000006), u16bytes(6), zeros(2)), 0, {{kName, 6, 2}}},
     {"ChangeCursorByName0", 27, false,
      NO_REPLY(wyr_xfixes_change_cursor_by_name, 0x80000007u, 0, kName), 12,
-     bytes(u32bytes(0x80000007), u16bytes(0), zeros(2)), {{kName, 0, 0}}},
+     bytes(u32bytes(0x80000007), u16bytes(0), zeros(2)), 0, {{kName, 0, 0}}},
     // left = 65535 goes out as the same bits as dx = -1
     {"ExpandRegion", 28, false,
      NO_REPLY(wyr_xfixes_expand_region, 0x3C000001u, 0x3C000002u, 0xFFFF, 1, 2, 0x8000), 20,
@@ -183,88 +153,40 @@ const std::vector<SendRow> kSendRows = {
      28,
      bytes(u32bytes(0x90000001), u32bytes(0x50000005), u16bytes(10), u16bytes(20), u16bytes(0xFFFF),
            u16bytes(40), u32bytes(0x0F), zeros(2), u16bytes(3)),
-     {{kDevices, 6, 2}}},
+     0, {{kDevices, 6, 2}}},
     // count x 2 is formed past 16 bits: 0x8000 devices are 0x10000 bytes
     {"CreatePointerBarrierWide", 31, false,
      NO_REPLY(wyr_xfixes_create_pointer_barrier, 0x90000002u, 0x50000006u, 0, 0, 0, 0, 0u, 0x8000,
               kManyDevices),
      28,
      bytes(u32bytes(0x90000002), u32bytes(0x50000006), zeros(12), zeros(2), u16bytes(0x8000)),
-     {{kManyDevices, 0x10000, 0}}},
+     0, {{kManyDevices, 0x10000, 0}}},
     {"DeletePointerBarrier", 32, false, NO_REPLY(wyr_xfixes_delete_pointer_barrier, 0x90000003u), 8,
-     u32bytes(0x90000003), {}},
+     u32bytes(0x90000003)},
     {"SetClientDisconnectMode", 33, false,
-     NO_REPLY(wyr_xfixes_set_client_disconnect_mode, 0xDEADBEEFu), 8, u32bytes(0xDEADBEEF), {}},
-    {"GetClientDisconnectMode", 34, true, WITH_REPLY(get_client_disconnect_mode), 4, {}, {}},
+     NO_REPLY(wyr_xfixes_set_client_disconnect_mode, 0xDEADBEEFu), 8, u32bytes(0xDEADBEEF)},
+    {"GetClientDisconnectMode", 34, true, WITH_REPLY(get_client_disconnect_mode), 4, {}},
 };
 
-class SendPair : public wyrtest::CoreTest, public ::testing::WithParamInterface<SendRow> {
+constexpr uint8_t kMajor = 0x8F;
+
+class SendPair : public wyrtest::RequestTest,
+                 public ::testing::WithParamInterface<wyrtest::RequestRow> {
 protected:
-    static void expect_parts(const SendRow &row, const wyr_test::request_record &r) {
-        const wyr_request_description_t &d = r.description_copy;
-        EXPECT_EQ(d.part_count, 2 + 2 * row.lists.size());
-        EXPECT_EQ(d.extension, &wyr_xfixes_id);
-        EXPECT_EQ(d.minor_opcode, row.minor_opcode);
-        EXPECT_EQ(d.no_reply, row.has_reply ? 0 : 1);
-        EXPECT_FALSE(r.with_fds);
-        ASSERT_EQ(r.parts.size(), 2 + 2 * row.lists.size());
-
-        EXPECT_NE(r.parts[0].base, nullptr);
-        EXPECT_EQ(r.parts[0].length, row.fixed_size);
-        EXPECT_EQ(body(r), row.body);
-        EXPECT_EQ(r.parts[1].base, nullptr);
-        EXPECT_EQ(r.parts[1].length, 0);
-        for (size_t i = 0; i < row.lists.size(); ++i) {
-            SCOPED_TRACE("list " + std::to_string(i));
-            const auto &list = r.parts[2 + 2 * i];
-            const auto &pad = r.parts[3 + 2 * i];
-            EXPECT_EQ(list.base, row.lists[i].base);
-            EXPECT_EQ(list.length, row.lists[i].length);
-            EXPECT_EQ(pad.base, nullptr);
-            EXPECT_EQ(pad.length, row.lists[i].pad);
-        }
-    }
+    SendPair() : RequestTest({&wyr_xfixes_id, kMajor, wyrtest::Reach::fixed_part}) {}
 };
 
-TEST_P(SendPair, SendsFixedPartListsAndDescription) {
-    const SendRow &row = GetParam();
-    uint32_t checked_cookie = 0;
-    uint32_t unchecked_cookie = 0;
-    const wyr_test::request_record &checked = sent([&] {
-        dirty_stack();
-        checked_cookie = row.sends_checked(c);
-    });
-    const wyr_test::request_record &unchecked = sent([&] {
-        dirty_stack();
-        unchecked_cookie = row.sends_unchecked(c);
-    });
-
-    {
-        SCOPED_TRACE("checked function");
-        EXPECT_EQ(checked.flags, WYR_SEND_CHECKED);
-        EXPECT_EQ(checked_cookie, checked.sequence);
-        expect_parts(row, checked);
-    }
-    {
-        SCOPED_TRACE("unchecked function");
-        EXPECT_EQ(unchecked.flags, 0);
-        EXPECT_EQ(unchecked_cookie, unchecked.sequence);
-        expect_parts(row, unchecked);
-    }
-    // Two descriptions of equal content, and byte-identical requests.
-    EXPECT_NE(checked.description, unchecked.description);
-    EXPECT_EQ(checked.wire, unchecked.wire);
-}
+TEST_P(SendPair, SendsFixedPartListsAndDescription) { expect_pair(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Xfixes, SendPair, ::testing::ValuesIn(kSendRows),
-                         [](const ::testing::TestParamInfo<SendRow> &info) {
+                         [](const ::testing::TestParamInfo<wyrtest::RequestRow> &info) {
                              return std::string(info.param.name);
                          });
 
 // Every minor opcode from 0 to 34 has a row above.
 TEST(SendRows, CoverEveryMinorOpcode) {
     std::vector<bool> seen(35, false);
-    for (const SendRow &row : kSendRows) {
+    for (const wyrtest::RequestRow &row : kSendRows) {
         ASSERT_LT(row.minor_opcode, seen.size()) << row.name;
         seen[row.minor_opcode] = true;
     }
@@ -275,9 +197,7 @@ TEST(SendRows, CoverEveryMinorOpcode) {
 using Wire = wyrtest::CoreTest;
 
 TEST_F(Wire, ExtensionRecord) {
-    ASSERT_NE(wyr_xfixes_id.name, nullptr);
-    EXPECT_STREQ(wyr_xfixes_id.name, "XFIXES");
-    EXPECT_EQ(wyr_xfixes_id.slot, 0);
+    wyrtest::expect_extension_record(wyr_xfixes_id, "XFIXES");
 }
 
 // The header is the core's: the record's major opcode, minor opcode 0 and a

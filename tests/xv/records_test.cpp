@@ -10,74 +10,31 @@
 #include <string>
 #include <vector>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 namespace {
 
-// An expected iterator position: byte offset of the pointer from a base,
-// remaining count, byte index.
-struct At {
-    ptrdiff_t offset;
-    int32_t remaining;
-    int32_t index;
-};
-
-const uint8_t *byte_ptr(const void *p) { return static_cast<const uint8_t *>(p); }
-
-template <class Iterator>
-void expect_at(const Iterator &it, const void *base, At want) {
-    EXPECT_EQ(byte_ptr(it.data) - byte_ptr(base), want.offset);
-    EXPECT_EQ(it.remaining, want.remaining);
-    EXPECT_EQ(it.index, want.index);
-}
-
-template <class Pointer>
-ptrdiff_t offset_of(const Pointer *p, const void *base) {
-    return byte_ptr(p) - byte_ptr(base);
-}
-
-// Typed iterators taken to and from the untyped layout, so that one table
-// covers every type.
-#define XV_STEPS(type, element)                                                              \
-    [](wyr_untyped_iterator_t *i) {                                                          \
-        wyr_xv_##type##_iterator_t t{static_cast<element *>(i->data), i->remaining, i->index}; \
-        wyr_xv_##type##_next(&t);                                                            \
-        *i = wyr_untyped_iterator_t{t.data, t.remaining, t.index};                           \
-    },                                                                                       \
-        [](wyr_untyped_iterator_t i) {                                                       \
-            return wyr_xv_##type##_end(                                                      \
-                wyr_xv_##type##_iterator_t{static_cast<element *>(i.data), i.remaining, i.index}); \
-        }
-
-using NextFn = void (*)(wyr_untyped_iterator_t *);
-using EndFn = wyr_untyped_iterator_t (*)(wyr_untyped_iterator_t);
+using namespace wyrtest::names;
 
 // ---------------------------------------------------------------------------
 // Fixed-size types: _next adds the size to pointer and index, _end jumps
 // remaining x size.
 
-struct FixedSteps {
-    const char *name;
-    NextFn next;
-    EndFn end;
-    int32_t remaining;
-    int32_t index;
-    At after_next; // only for remaining > 0
-    At end_at;
-};
+// after_next only for remaining > 0.
+using FixedSteps = wyrtest::StepRow;
 
 const FixedSteps fixed_steps[] = {
-    {"port", XV_STEPS(port, wyr_xv_port_t), 3, 32, {4, 2, 36}, {12, 0, 44}},
-    {"port from 40", XV_STEPS(port, wyr_xv_port_t), 3, 40, {4, 2, 44}, {12, 0, 52}},
-    {"port, none left", XV_STEPS(port, wyr_xv_port_t), 0, 40, {}, {0, 0, 40}},
-    {"port, remaining -1", XV_STEPS(port, wyr_xv_port_t), -1, 40, {}, {-4, 0, 36}},
-    {"encoding", XV_STEPS(encoding, wyr_xv_encoding_t), 3, 32, {4, 2, 36}, {12, 0, 44}},
-    {"rational", XV_STEPS(rational, wyr_xv_rational_t), 3, 32, {8, 2, 40}, {24, 0, 56}},
-    {"format", XV_STEPS(format, wyr_xv_format_t), 3, 32, {8, 2, 40}, {24, 0, 56}},
-    {"format, remaining -1", XV_STEPS(format, wyr_xv_format_t), -1, 32, {}, {-8, 0, 24}},
-    {"image_format_info", XV_STEPS(image_format_info, wyr_xv_image_format_info_t), 2, 32,
+    {"port", WYR_UNTYPED_STEPS(wyr_xv_port), 3, 32, {4, 2, 36}, {12, 0, 44}},
+    {"port from 40", WYR_UNTYPED_STEPS(wyr_xv_port), 3, 40, {4, 2, 44}, {12, 0, 52}},
+    {"port, none left", WYR_UNTYPED_STEPS(wyr_xv_port), 0, 40, {}, {0, 0, 40}},
+    {"port, remaining -1", WYR_UNTYPED_STEPS(wyr_xv_port), -1, 40, {}, {-4, 0, 36}},
+    {"encoding", WYR_UNTYPED_STEPS(wyr_xv_encoding), 3, 32, {4, 2, 36}, {12, 0, 44}},
+    {"rational", WYR_UNTYPED_STEPS(wyr_xv_rational), 3, 32, {8, 2, 40}, {24, 0, 56}},
+    {"format", WYR_UNTYPED_STEPS(wyr_xv_format), 3, 32, {8, 2, 40}, {24, 0, 56}},
+    {"format, remaining -1", WYR_UNTYPED_STEPS(wyr_xv_format), -1, 32, {}, {-8, 0, 24}},
+    {"image_format_info", WYR_UNTYPED_STEPS(wyr_xv_image_format_info), 2, 32,
      {128, 1, 160}, {256, 0, 288}},
-    {"image_format_info, remaining -1", XV_STEPS(image_format_info, wyr_xv_image_format_info_t),
+    {"image_format_info, remaining -1", WYR_UNTYPED_STEPS(wyr_xv_image_format_info),
      -1, 32, {}, {-128, 0, -96}},
 };
 
@@ -88,7 +45,7 @@ TEST(XvFixedSizeIterators, NextAddsTheSizeAndEndJumpsPastTheRest) {
         SCOPED_TRACE(row.name);
         const wyr_untyped_iterator_t start{p, row.remaining, row.index};
 
-        expect_at(row.end(start), p, row.end_at);
+        expect_at(row.end(start), p, row.at_end);
 
         if (row.remaining > 0) {
             wyr_untyped_iterator_t i = start;
@@ -97,7 +54,7 @@ TEST(XvFixedSizeIterators, NextAddsTheSizeAndEndJumpsPastTheRest) {
             // Stepping to the end lands where _end points.
             for (int32_t k = 1; k < row.remaining; ++k)
                 row.next(&i);
-            expect_at(i, p, row.end_at);
+            expect_at(i, p, row.at_end);
         }
     }
 }
@@ -267,12 +224,12 @@ void two_attributes(wyrtest::Buffer &b) { // 24 and 16 bytes
 }
 
 const VariableList variable_lists[] = {
-    {"adaptor_info", 92, two_adaptors, XV_STEPS(adaptor_info, wyr_xv_adaptor_info_t),
+    {"adaptor_info", 92, two_adaptors, WYR_UNTYPED_STEPS(wyr_xv_adaptor_info),
      {36, 1, 36}, {60, 0, 24}},
-    {"encoding_info", 84, two_encodings, XV_STEPS(encoding_info, wyr_xv_encoding_info_t),
+    {"encoding_info", 84, two_encodings, WYR_UNTYPED_STEPS(wyr_xv_encoding_info),
      {24, 1, 24}, {52, 0, 28}},
-    {"image", 107, two_images, XV_STEPS(image, wyr_xv_image_t), {28, 1, 28}, {75, 0, 47}},
-    {"attribute_info", 72, two_attributes, XV_STEPS(attribute_info, wyr_xv_attribute_info_t),
+    {"image", 107, two_images, WYR_UNTYPED_STEPS(wyr_xv_image), {28, 1, 28}, {75, 0, 47}},
+    {"attribute_info", 72, two_attributes, WYR_UNTYPED_STEPS(wyr_xv_attribute_info),
      {24, 1, 24}, {40, 0, 16}},
 };
 

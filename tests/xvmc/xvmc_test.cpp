@@ -10,169 +10,57 @@
 #include <string>
 #include <vector>
 
-#include "wyr_fixture.h"
+#include "wyr_tables.h"
 
 namespace {
 
-using wyrtest::Buffer;
-using wyrtest::bytes;
-using wyrtest::u16bytes;
-using wyrtest::u32bytes;
+using namespace wyrtest::names;
 
-using Bytes = std::vector<uint8_t>;
-
-struct At {
-    ptrdiff_t offset;
-    int32_t remaining;
-    int32_t index;
-};
-
-ptrdiff_t offset_of(const void *p, const void *record) {
-    return static_cast<const uint8_t *>(p) - static_cast<const uint8_t *>(record);
-}
-
-template <class Iterator> void expect_at(const Iterator &it, const void *record, At want) {
-    EXPECT_EQ(offset_of(it.data, record), want.offset);
-    EXPECT_EQ(it.remaining, want.remaining);
-    EXPECT_EQ(it.index, want.index);
-}
-
-uint16_t wire_length_field(const wyr_test::request_record &r) {
-    uint16_t length = 0;
-    if (r.wire.size() >= 4)
-        std::memcpy(&length, r.wire.data() + 2, sizeof length);
-    return length;
-}
+constexpr uint8_t kMajor = 0x96;
 
 TEST(XvmcExtensionRecord, CarriesTheWireNameAndAZeroSlot) {
-    ASSERT_NE(wyr_xvmc_id.name, nullptr);
-    EXPECT_STREQ(wyr_xvmc_id.name, "XVideo-MotionCompensation");
-    EXPECT_EQ(wyr_xvmc_id.slot, 0);
+    wyrtest::expect_extension_record(wyr_xvmc_id, "XVideo-MotionCompensation");
 }
 
 // ---------------------------------------------------------------------------
 // Requests: every one is a fixed part and its pad element.
 
-struct FixedSend {
-    const char *name;
-    uint32_t (*plain)(wyr_connection_t *);
-    uint32_t (*other)(wyr_connection_t *); // _checked or _unchecked
-    int plain_flags;
-    int other_flags;
-    uint8_t minor_opcode;
-    uint8_t no_reply;
-    int32_t fixed_size;
-    Bytes body; // bytes 4 and on of the fixed part
-};
-
-const std::vector<FixedSend> &fixed_sends() {
-    static const std::vector<FixedSend> cases = {
-        {"QueryVersion", [](wyr_connection_t *c) { return wyr_xvmc_query_version(c).sequence; },
-         [](wyr_connection_t *c) { return wyr_xvmc_query_version_unchecked(c).sequence; }, 1, 0,
-         0, 0, 4, {}},
-        {"ListSurfaceTypes",
-         [](wyr_connection_t *c) { return wyr_xvmc_list_surface_types(c, 0x51).sequence; },
-         [](wyr_connection_t *c) {
-             return wyr_xvmc_list_surface_types_unchecked(c, 0x51).sequence;
-         },
-         1, 0, 1, 0, 8, u32bytes(0x51)},
+const std::vector<wyrtest::RequestRow> &fixed_sends() {
+    static const std::vector<wyrtest::RequestRow> cases = {
+        {"QueryVersion", 0, true, WYR_WITH_REPLY(wyr_xvmc_query_version), 4, {}},
+        {"ListSurfaceTypes", 1, true, WYR_WITH_REPLY(wyr_xvmc_list_surface_types, 0x51), 8,
+         u32bytes(0x51)},
         // Width 65535 goes out as 0xFF 0xFF.
-        {"CreateContext",
-         [](wyr_connection_t *c) {
-             return wyr_xvmc_create_context(c, 0x00600001, 0x51, 0x101, 65535, 576, 1).sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_xvmc_create_context_unchecked(c, 0x00600001, 0x51, 0x101, 65535, 576, 1)
-                 .sequence;
-         },
-         1, 0, 2, 0, 24,
-         bytes(u32bytes(0x00600001), u32bytes(0x51), u32bytes(0x101), {0xFF, 0xFF},
-               u16bytes(576), u32bytes(1))},
-        {"DestroyContext",
-         [](wyr_connection_t *c) { return wyr_xvmc_destroy_context(c, 0x00600001).sequence; },
-         [](wyr_connection_t *c) {
-             return wyr_xvmc_destroy_context_checked(c, 0x00600001).sequence;
-         },
-         0, 1, 3, 1, 8, u32bytes(0x00600001)},
-        {"CreateSurface",
-         [](wyr_connection_t *c) {
-             return wyr_xvmc_create_surface(c, 0x00600002, 0x00600001).sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_xvmc_create_surface_unchecked(c, 0x00600002, 0x00600001).sequence;
-         },
-         1, 0, 4, 0, 12, bytes(u32bytes(0x00600002), u32bytes(0x00600001))},
-        {"DestroySurface",
-         [](wyr_connection_t *c) { return wyr_xvmc_destroy_surface(c, 0x00600002).sequence; },
-         [](wyr_connection_t *c) {
-             return wyr_xvmc_destroy_surface_checked(c, 0x00600002).sequence;
-         },
-         0, 1, 5, 1, 8, u32bytes(0x00600002)},
-        {"CreateSubpicture",
-         [](wyr_connection_t *c) {
-             return wyr_xvmc_create_subpicture(c, 0x00600003, 0x00600001, 0x34344941, 720, 65535)
-                 .sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_xvmc_create_subpicture_unchecked(c, 0x00600003, 0x00600001, 0x34344941,
-                                                         720, 65535)
-                 .sequence;
-         },
-         1, 0, 6, 0, 20,
+        {"CreateContext", 2, true,
+         WYR_WITH_REPLY(wyr_xvmc_create_context, 0x00600001, 0x51, 0x101, 65535, 576, 1), 24,
+         bytes(u32bytes(0x00600001), u32bytes(0x51), u32bytes(0x101), {0xFF, 0xFF}, u16bytes(576),
+               u32bytes(1))},
+        {"DestroyContext", 3, false, WYR_NO_REPLY(wyr_xvmc_destroy_context, 0x00600001), 8,
+         u32bytes(0x00600001)},
+        {"CreateSurface", 4, true, WYR_WITH_REPLY(wyr_xvmc_create_surface, 0x00600002, 0x00600001),
+         12, bytes(u32bytes(0x00600002), u32bytes(0x00600001))},
+        {"DestroySurface", 5, false, WYR_NO_REPLY(wyr_xvmc_destroy_surface, 0x00600002), 8,
+         u32bytes(0x00600002)},
+        {"CreateSubpicture", 6, true,
+         WYR_WITH_REPLY(wyr_xvmc_create_subpicture, 0x00600003, 0x00600001, 0x34344941, 720, 65535),
+         20,
          bytes(u32bytes(0x00600003), u32bytes(0x00600001), u32bytes(0x34344941), u16bytes(720),
                {0xFF, 0xFF})},
-        {"DestroySubpicture",
-         [](wyr_connection_t *c) { return wyr_xvmc_destroy_subpicture(c, 0x00600003).sequence; },
-         [](wyr_connection_t *c) {
-             return wyr_xvmc_destroy_subpicture_checked(c, 0x00600003).sequence;
-         },
-         0, 1, 7, 1, 8, u32bytes(0x00600003)},
-        {"ListSubpictureTypes",
-         [](wyr_connection_t *c) {
-             return wyr_xvmc_list_subpicture_types(c, 0x51, 0x101).sequence;
-         },
-         [](wyr_connection_t *c) {
-             return wyr_xvmc_list_subpicture_types_unchecked(c, 0x51, 0x101).sequence;
-         },
-         1, 0, 8, 0, 12, bytes(u32bytes(0x51), u32bytes(0x101))},
+        {"DestroySubpicture", 7, false, WYR_NO_REPLY(wyr_xvmc_destroy_subpicture, 0x00600003), 8,
+         u32bytes(0x00600003)},
+        {"ListSubpictureTypes", 8, true,
+         WYR_WITH_REPLY(wyr_xvmc_list_subpicture_types, 0x51, 0x101), 12,
+         bytes(u32bytes(0x51), u32bytes(0x101))},
     };
     return cases;
 }
 
-class XvmcSend : public wyrtest::CoreTest {
+class XvmcSend : public wyrtest::RequestTest {
 protected:
-    wyr_test::request_record check_fixed(const FixedSend &row,
-                                         uint32_t (*send)(wyr_connection_t *), int flags) {
-        uint32_t cookie = 0;
-        const wyr_test::request_record r = sent([&] { cookie = send(c); });
-        EXPECT_EQ(cookie, r.sequence);
-        EXPECT_EQ(r.flags, flags);
-        EXPECT_EQ(r.description_copy.part_count, 2u);
-        EXPECT_EQ(r.description_copy.extension, &wyr_xvmc_id);
-        EXPECT_EQ(r.description_copy.minor_opcode, row.minor_opcode);
-        EXPECT_EQ(r.description_copy.no_reply, row.no_reply);
-        if (r.parts.size() != 2) {
-            ADD_FAILURE() << "parts: " << r.parts.size();
-            return r;
-        }
-        EXPECT_EQ(r.parts[0].length, row.fixed_size);
-        EXPECT_EQ(r.parts[1].base, nullptr);
-        EXPECT_EQ(r.parts[1].length, 0);
-        EXPECT_EQ(body(r), row.body);
-        EXPECT_EQ(r.wire.size(), static_cast<size_t>(row.fixed_size));
-        EXPECT_EQ(wire_length_field(r), row.fixed_size / 4);
-        return r;
-    }
+    XvmcSend() : RequestTest({&wyr_xvmc_id, kMajor, wyrtest::Reach::wire}) {}
 };
 
-TEST_F(XvmcSend, EveryRequestLaysOutItsFieldsAndDescribesItself) {
-    for (const FixedSend &row : fixed_sends()) {
-        SCOPED_TRACE(row.name);
-        const auto plain = check_fixed(row, row.plain, row.plain_flags);
-        const auto other = check_fixed(row, row.other, row.other_flags);
-        EXPECT_NE(plain.description, other.description);
-    }
-}
+TEST_F(XvmcSend, EveryRequestLaysOutItsFieldsAndDescribesItself) { expect_pairs(fixed_sends()); }
 
 // ---------------------------------------------------------------------------
 // Private data.  CreateSurface and CreateSubpicture: the length word's words
@@ -288,35 +176,17 @@ TEST(XvmcSubpictureTypes, AreSteppedWithXVideosImageFormatFunctions) {
 // ---------------------------------------------------------------------------
 // The identifier iterators: 4-byte steps.
 
-using NextFn = void (*)(wyr_untyped_iterator_t *);
-using EndFn = wyr_untyped_iterator_t (*)(wyr_untyped_iterator_t);
-
-#define XVMC_STEPS(type)                                                                       \
-    #type,                                                                                     \
-        [](wyr_untyped_iterator_t *i) {                                                        \
-            wyr_xvmc_##type##_iterator_t t{static_cast<wyr_xvmc_##type##_t *>(i->data),        \
-                                           i->remaining, i->index};                            \
-            wyr_xvmc_##type##_next(&t);                                                        \
-            *i = wyr_untyped_iterator_t{t.data, t.remaining, t.index};                         \
-        },                                                                                     \
-        [](wyr_untyped_iterator_t i) {                                                         \
-            return wyr_xvmc_##type##_end(wyr_xvmc_##type##_iterator_t{                         \
-                static_cast<wyr_xvmc_##type##_t *>(i.data), i.remaining, i.index});            \
-        }
-
 struct IdSteps {
     const char *name;
-    NextFn next;
-    EndFn end;
+    wyrtest::NextFn next;
+    wyrtest::EndFn end;
 };
 
 const IdSteps id_steps[] = {
-    {XVMC_STEPS(context)},
-    {XVMC_STEPS(surface)},
-    {XVMC_STEPS(subpicture)},
+    {"context", WYR_UNTYPED_STEPS(wyr_xvmc_context)},
+    {"surface", WYR_UNTYPED_STEPS(wyr_xvmc_surface)},
+    {"subpicture", WYR_UNTYPED_STEPS(wyr_xvmc_subpicture)},
 };
-
-#undef XVMC_STEPS
 
 TEST(XvmcIdentifierIterators, StepByFourBytes) {
     Buffer list(64);
@@ -334,44 +204,19 @@ TEST(XvmcIdentifierIterators, StepByFourBytes) {
 // ---------------------------------------------------------------------------
 // Reply functions.
 
-using ReplyFn = void *(*)(wyr_connection_t *, uint32_t, wyr_error_record_t **);
-
-#define XVMC_REPLY(request)                                                                    \
-    [](wyr_connection_t *c, uint32_t sequence, wyr_error_record_t **e) {                      \
-        return static_cast<void *>(                                                            \
-            wyr_xvmc_##request##_reply(c, wyr_xvmc_##request##_cookie_t{sequence}, e));        \
-    }
-
-const ReplyFn reply_functions[] = {
-    XVMC_REPLY(query_version),     XVMC_REPLY(list_surface_types),
-    XVMC_REPLY(create_context),    XVMC_REPLY(create_surface),
-    XVMC_REPLY(create_subpicture), XVMC_REPLY(list_subpicture_types),
+const wyrtest::ReplyRow reply_functions[] = {
+    WYR_REPLY_ROW(xvmc, query_version),
+    WYR_REPLY_ROW(xvmc, list_surface_types),
+    WYR_REPLY_ROW(xvmc, create_context),
+    WYR_REPLY_ROW(xvmc, create_surface),
+    WYR_REPLY_ROW(xvmc, create_subpicture),
+    WYR_REPLY_ROW(xvmc, list_subpicture_types),
 };
-
-#undef XVMC_REPLY
 
 class XvmcReply : public wyrtest::CoreTest {};
 
 TEST_F(XvmcReply, PassesTheReplyAndTheErrorOutParameterThroughUnchanged) {
-    uint32_t sequence = 10;
-    for (size_t k = 0; k < std::size(reply_functions); ++k) {
-        SCOPED_TRACE(k);
-        Buffer reply(32);
-        ++sequence;
-        wyr_test_queue_reply(c, sequence, reply.data());
-        wyr_error_record_t *error = nullptr;
-        EXPECT_EQ(reply_functions[k](c, sequence, &error), static_cast<void *>(reply.data()));
-        EXPECT_EQ(error, nullptr);
-        EXPECT_EQ(wyr_test_waits(c).back().sequence, sequence);
-        EXPECT_EQ(wyr_test_waits(c).back().error, &error);
-
-        ++sequence;
-        wyr_error_record_t *queued = wyr_test_error_new(9);
-        wyr_test_queue_error(c, sequence, queued);
-        EXPECT_EQ(reply_functions[k](c, sequence, &error), nullptr);
-        EXPECT_EQ(error, queued);
-        wyr_test_error_free(queued);
-    }
+    wyrtest::expect_replies_pass_through(c, reply_functions);
 }
 
 } // namespace
