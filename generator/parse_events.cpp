@@ -8,16 +8,7 @@ namespace wyrgen::parse_detail {
 void Parser::parse_event(const toml::table &t) {
     only_keys(t, {"name", "c_name", "size", "counted_by", "fields", "lists", "doc"});
     Event ev;
-    ev.where = where_of(file_, t);
-    ev.name = string_at(t, "name");
-    ev.c_name = optional_string(t, "c_name").value_or(snake_case(ev.name));
-    ev.doc = doc_of(t);
-    check_identifier(ev.c_name, ev.where, "event name");
-    for (const Event &other : ext_.events) {
-        if (other.c_name == ev.c_name) {
-            fail(ev.where, "event '" + ev.name + "' is described twice");
-        }
-    }
+    name_entry(t, ev, ext_.events, "event");
     ev.layout.where = ev.where;
     int pads = 0;
     parse_fields(t, ev.layout, 0, pads);

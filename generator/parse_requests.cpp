@@ -8,16 +8,7 @@ void Parser::parse_request(const toml::table &t) {
     only_keys(t, {"name", "c_name", "opcode", "size", "fields", "lists", "value_list",
                   "reply", "descriptor", "doc"});
     Request r;
-    r.where = where_of(file_, t);
-    r.name = string_at(t, "name");
-    r.c_name = optional_string(t, "c_name").value_or(snake_case(r.name));
-    r.doc = doc_of(t);
-    check_identifier(r.c_name, r.where, "request name");
-    for (const Request &other : ext_.requests) {
-        if (other.c_name == r.c_name) {
-            fail(r.where, "request '" + r.name + "' is described twice");
-        }
-    }
+    name_entry(t, r, ext_.requests, "request");
     r.opcode = number_at(t, "opcode");
     if (r.opcode > 255) {
         fail(where_of(file_, *t.get("opcode")), "a minor opcode is 8 bits");

@@ -38,6 +38,24 @@ private:
     const Type *resolve(const std::string &name, const Where &where);
     static std::string snake_case(const std::string &camel);
     std::string doc_of(const toml::table &t);
+
+    // Where a request or an event stands, its protocol name, its snake-case
+    // C name and its doc, and that no earlier one of the kind has that C
+    // name; `what` names the kind in messages ("request", "event").
+    template <class Entry>
+    void name_entry(const toml::table &t, Entry &e, const std::vector<Entry> &earlier,
+                    const std::string &what) {
+        e.where = where_of(file_, t);
+        e.name = string_at(t, "name");
+        e.c_name = optional_string(t, "c_name").value_or(snake_case(e.name));
+        e.doc = doc_of(t);
+        check_identifier(e.c_name, e.where, (what + " name").c_str());
+        for (const Entry &other : earlier) {
+            if (other.c_name == e.c_name) {
+                fail(e.where, what + " '" + e.name + "' is described twice");
+            }
+        }
+    }
     void require_docs();
     void check_opcodes();
 
