@@ -39,6 +39,17 @@ foreach(language ext IN ZIP_LISTS wyr_header_languages wyr_header_extensions)
   wyr_header_test_target(wyr-header-wyr-${ext} ${language})
 endforeach()
 
+# The stand-in core's C interface, which examples and clients' own tests use.
+foreach(language ext IN ZIP_LISTS wyr_header_languages wyr_header_extensions)
+  set(tu ${wyr_header_test_dir}/wyr_standin_${ext}.${ext})
+  file(CONFIGURE OUTPUT ${tu}
+       CONTENT "#include <wyr/wyr_standin.h>\n#include <wyr/wyr_standin.h>\n")
+  add_library(wyr-header-wyr-standin-${ext} OBJECT ${tu})
+  target_include_directories(wyr-header-wyr-standin-${ext} PRIVATE ${PROJECT_SOURCE_DIR}/include
+                                                                  ${PROJECT_SOURCE_DIR}/core/include)
+  wyr_header_test_target(wyr-header-wyr-standin-${ext} ${language})
+endforeach()
+
 # Each generated header, with its library's public include directories only.
 foreach(target header IN ZIP_LISTS wyr_header_targets wyr_header_files)
   get_filename_component(prefix ${header} NAME_WE)
