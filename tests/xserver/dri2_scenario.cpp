@@ -14,15 +14,7 @@ using wyrxs::Owned;
 
 class Dri2Scenario : public wyrxs::ServerTest {
 protected:
-    void SetUp() override {
-        Connect();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!wyr_x11_query_extension(c, wyr_dri2_id.name).present)
-            GTEST_SKIP() << "Xvfb does not offer " << wyr_dri2_id.name;
-        info = extension(&wyr_dri2_id);
-    }
-    wyr_x11::extension_info info{};
+    void SetUp() override { UseExtension(&wyr_dri2_id); }
 };
 
 TEST_F(Dri2Scenario, QueryVersionReportsVersionOne) {

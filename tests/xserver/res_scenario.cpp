@@ -22,10 +22,8 @@ constexpr uint32_t no_client = 0x1fc00000;
 class ResScenario : public wyrxs::ServerTest {
 protected:
     void SetUp() override {
-        UseExtension(&wyr_res_id);
-        if (IsSkipped() || HasFatalFailure())
+        if (!UseExtension(&wyr_res_id))
             return;
-        info = extension(&wyr_res_id);
         Owned<wyr_res_query_version_reply_t> version(
             wyr_res_query_version_reply(c, wyr_res_query_version(c, 1, 2), nullptr));
         ASSERT_TRUE(version);
@@ -73,7 +71,6 @@ protected:
     }
 
     uint32_t base = 0;
-    wyr_x11::extension_info info{};
 };
 
 TEST_F(ResScenario, QueryVersionUnchecked) {
@@ -84,9 +81,8 @@ TEST_F(ResScenario, QueryVersionUnchecked) {
 }
 
 TEST_F(ResScenario, QueryClientsFindsOurConnection) {
-    std::string why;
-    wyr_connection_t *other = wyr_x11_connect(display().c_str(), &why);
-    ASSERT_NE(other, nullptr) << why;
+    wyr_connection_t *other = connect_another();
+    ASSERT_NE(other, nullptr);
     for (bool checked : {true, false}) {
         Owned<wyr_res_query_clients_reply_t> reply(wyr_res_query_clients_reply(
             c, checked ? wyr_res_query_clients(c) : wyr_res_query_clients_unchecked(c), nullptr));
