@@ -20,9 +20,7 @@ protected:
         if (!UseExtension(&wyr_composite_id))
             return;
         // FetchRegion is XFIXES 2: the server answers it once the client said so.
-        Owned<wyr_xfixes_query_version_reply_t> xfixes(
-            wyr_xfixes_query_version_reply(c, wyr_xfixes_query_version(c, 6, 0), nullptr));
-        ASSERT_TRUE(xfixes);
+        ASSERT_TRUE(expect_reply(wyr_xfixes_query_version_reply, wyr_xfixes_query_version(c, 6, 0)));
     }
 
     uint32_t mapped_window(uint32_t parent, int16_t x, int16_t y, uint16_t width, uint16_t height) {
@@ -207,10 +205,7 @@ TEST_F(CompositeScenario, BadIdentifiersComeBackAsTheirErrors) {
     // ... and the unchecked forms leave their errors to the connection.
     wyr_composite_get_overlay_window_reply(c, wyr_composite_get_overlay_window_unchecked(c, bad), nullptr);
     wyr_composite_redirect_window(c, bad, manual);
-    auto errors = take_errors();
-    ASSERT_EQ(errors.size(), 2u);
-    expect_error(errors[0].get(), wyr_x11::bad_window, bad, major, 7);
-    expect_error(errors[1].get(), wyr_x11::bad_window, bad, major, 1);
+    expect_errors_left(major, {{wyr_x11::bad_window, bad, 7}, {wyr_x11::bad_window, bad, 1}});
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 namespace {
 
 using wyrxs::at;
-using wyrxs::Body;
 using wyrxs::Owned;
 using wyrxs::Rectangles;
 
@@ -28,12 +27,8 @@ protected:
             return;
         // The server answers Add (DAMAGE 1.1) and FetchRegion (XFIXES 2)
         // once the client said which version it speaks.
-        Owned<wyr_damage_query_version_reply_t> version(
-            wyr_damage_query_version_reply(c, wyr_damage_query_version(c, 1, 1), nullptr));
-        ASSERT_TRUE(version);
-        Owned<wyr_xfixes_query_version_reply_t> xfixes(
-            wyr_xfixes_query_version_reply(c, wyr_xfixes_query_version(c, 6, 0), nullptr));
-        ASSERT_TRUE(xfixes);
+        ASSERT_TRUE(expect_reply(wyr_damage_query_version_reply, wyr_damage_query_version(c, 1, 1)));
+        ASSERT_TRUE(expect_reply(wyr_xfixes_query_version_reply, wyr_xfixes_query_version(c, 6, 0)));
         bad_region = wyr_x11_extension(c, &wyr_xfixes_id).first_error + 0;
     }
 
@@ -209,10 +204,7 @@ TEST_F(DamageScenario, BadIdentifiersComeBackAsTheirErrors) {
     // The plain forms leave their errors to the connection.
     wyr_damage_destroy(c, bad);
     wyr_damage_add(c, bad, region);
-    auto errors = take_errors();
-    ASSERT_EQ(errors.size(), 2u);
-    expect_error(errors[0].get(), bad_damage, bad, major, 2);
-    expect_error(errors[1].get(), wyr_x11::bad_drawable, bad, major, 4);
+    expect_errors_left(major, {{bad_damage, bad, 2}, {wyr_x11::bad_drawable, bad, 4}});
 
     wyr_damage_destroy(c, damage);
     wyr_xfixes_destroy_region(c, region);

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         if (!UseExtension(&wyr_dpms_id))
             return;
-        Owned<wyr_dpms_capable_reply_t> reply(wyr_dpms_capable_reply(c, wyr_dpms_capable(c), nullptr));
+        Owned<wyr_dpms_capable_reply_t> reply = expect_reply(wyr_dpms_capable_reply, wyr_dpms_capable(c));
         ASSERT_TRUE(reply);
         capable = reply->capable;
     }

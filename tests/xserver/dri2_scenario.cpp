@@ -33,9 +33,7 @@ TEST_F(Dri2Scenario, AnUnknownDrawableComesBackAsBadDrawable) {
     expect_checked_error(wyr_dri2_create_drawable_checked(c, bad).sequence, wyr_x11::bad_drawable,
                          bad, info.major_opcode, 3);
     wyr_dri2_destroy_drawable(c, bad);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 1u);
-    expect_error(left[0].get(), wyr_x11::bad_drawable, bad, info.major_opcode, 4);
+    expect_errors_left(info.major_opcode, {{wyr_x11::bad_drawable, bad, 4}});
 }
 
 } // namespace

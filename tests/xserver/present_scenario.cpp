@@ -48,16 +48,10 @@ protected:
     void SetUp() override {
         if (!UseExtension(&wyr_present_id))
             return;
-        Owned<wyr_present_query_version_reply_t> version(
-            wyr_present_query_version_reply(c, wyr_present_query_version(c, 1, 2), nullptr));
-        ASSERT_TRUE(version);
+        ASSERT_TRUE(expect_reply(wyr_present_query_version_reply, wyr_present_query_version(c, 1, 2)));
         // Fences and regions of the other two extensions.
-        Owned<wyr_xfixes_query_version_reply_t> xfixes(
-            wyr_xfixes_query_version_reply(c, wyr_xfixes_query_version(c, 5, 0), nullptr));
-        ASSERT_TRUE(xfixes);
-        Owned<wyr_sync_initialize_reply_t> sync(
-            wyr_sync_initialize_reply(c, wyr_sync_initialize(c, 3, 1), nullptr));
-        ASSERT_TRUE(sync);
+        ASSERT_TRUE(expect_reply(wyr_xfixes_query_version_reply, wyr_xfixes_query_version(c, 5, 0)));
+        ASSERT_TRUE(expect_reply(wyr_sync_initialize_reply, wyr_sync_initialize(c, 3, 1)));
     }
 
     // The Present events of `type` for `window` that come within two
@@ -132,7 +126,8 @@ protected:
         return f;
     }
     uint8_t triggered(wyr_sync_fence_t f) {
-        Owned<wyr_sync_query_fence_reply_t> reply = expect_reply(wyr_sync_query_fence_reply, wyr_sync_query_fence(c, f));
+        Owned<wyr_sync_query_fence_reply_t> reply =
+            expect_reply(wyr_sync_query_fence_reply, wyr_sync_query_fence(c, f));
         return reply ? reply->triggered : 0xff;
     }
 
@@ -340,10 +335,7 @@ TEST_F(PresentScenario, BadIdentifiersComeBackAsTheirErrors) {
     // Plain and unchecked forms: the errors go to the connection.
     wyr_present_notify_msc(c, bad, 0, 0, 0, 0);
     wyr_present_query_capabilities_reply(c, wyr_present_query_capabilities_unchecked(c, bad), nullptr);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 2u);
-    expect_error(left[0].get(), wyr_x11::bad_window, bad, major, 2);
-    expect_error(left[1].get(), uint8_t(randr.first_error + 1), bad, major, 4);
+    expect_errors_left(major, {{wyr_x11::bad_window, bad, 2}, {uint8_t(randr.first_error + 1), bad, 4}});
     free_pixmap(pixmap);
     destroy_window(window);
 }

@@ -46,8 +46,8 @@ protected:
     void SetUp() override {
         if (!UseExtension(&wyr_record_id))
             return;
-        Owned<wyr_record_query_version_reply_t> version(
-            wyr_record_query_version_reply(c, wyr_record_query_version(c, 1, 13), nullptr));
+        Owned<wyr_record_query_version_reply_t> version =
+            expect_reply(wyr_record_query_version_reply, wyr_record_query_version(c, 1, 13));
         ASSERT_TRUE(version);
         EXPECT_EQ(version->major_version, 1);
         EXPECT_EQ(version->minor_version, 13);
@@ -433,11 +433,7 @@ TEST_F(RecordScenario, BadIdentifiersComeBackAsTheirErrors) {
     wyr_record_get_context_reply(c, wyr_record_get_context_unchecked(c, bad), nullptr);
     wyr_record_disable_context(c, bad);
     wyr_record_free_context(c, bad);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 3u);
-    expect_error(left[0].get(), bad_context(), bad, major, 4);
-    expect_error(left[1].get(), bad_context(), bad, major, 6);
-    expect_error(left[2].get(), bad_context(), bad, major, 7);
+    expect_errors_left(major, {{bad_context(), bad, 4}, {bad_context(), bad, 6}, {bad_context(), bad, 7}});
 }
 
 } // namespace

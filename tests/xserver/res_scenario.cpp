@@ -10,7 +10,6 @@
 
 namespace {
 
-using wyrxs::at;
 using wyrxs::Body;
 using wyrxs::Owned;
 
@@ -24,8 +23,8 @@ protected:
     void SetUp() override {
         if (!UseExtension(&wyr_res_id))
             return;
-        Owned<wyr_res_query_version_reply_t> version(
-            wyr_res_query_version_reply(c, wyr_res_query_version(c, 1, 2), nullptr));
+        Owned<wyr_res_query_version_reply_t> version =
+            expect_reply(wyr_res_query_version_reply, wyr_res_query_version(c, 1, 2));
         ASSERT_TRUE(version);
         EXPECT_EQ(version->server_major, 1);
         EXPECT_GE(version->server_minor, 2);
@@ -286,10 +285,7 @@ TEST_F(ResScenario, BadClientsComeBackAsBadValue) {
     // Unchecked: the errors go to the connection.
     wyr_res_query_client_pixmap_bytes_reply(c, wyr_res_query_client_pixmap_bytes_unchecked(c, no_client), nullptr);
     wyr_res_query_resource_bytes_reply(c, wyr_res_query_resource_bytes_unchecked(c, no_client, 1, &resource), nullptr);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 2u);
-    expect_error(left[0].get(), wyr_x11::bad_value, no_client, major, 3);
-    expect_error(left[1].get(), wyr_x11::bad_value, no_client, major, 5);
+    expect_errors_left(major, {{wyr_x11::bad_value, no_client, 3}, {wyr_x11::bad_value, no_client, 5}});
     // QueryClientIds names no client it does not find: the answer is empty.
     Owned<wyr_res_query_client_ids_reply_t> ids(
         wyr_res_query_client_ids_reply(c, wyr_res_query_client_ids(c, 1, &spec), nullptr));

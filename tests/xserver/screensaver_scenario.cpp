@@ -368,10 +368,7 @@ TEST_F(ScreensaverScenario, BadIdentifiersComeBackAsTheirErrors) {
     // Unchecked: the errors go to the connection.
     wyr_screensaver_query_info_reply(c, wyr_screensaver_query_info_unchecked(c, bad), nullptr);
     wyr_screensaver_unset_attributes(c, bad);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 2u);
-    expect_error(left[0].get(), wyr_x11::bad_drawable, bad, major, 1);
-    expect_error(left[1].get(), wyr_x11::bad_drawable, bad, major, 4);
+    expect_errors_left(major, {{wyr_x11::bad_drawable, bad, 1}, {wyr_x11::bad_drawable, bad, 4}});
 
     // Another client's attributes are in place: BadAccess.
     wyr_connection_t *other = connect_another();

@@ -6,7 +6,6 @@
 namespace {
 
 using wyrxs::at;
-using wyrxs::Body;
 using wyrxs::Owned;
 
 // Operations, kinds and orderings of the SHAPE protocol.
@@ -272,10 +271,7 @@ TEST_F(ShapeScenario, BadIdentifiersComeBackAsTheirErrors) {
     // ... and the unchecked forms leave their errors to the connection.
     wyr_shape_get_rectangles_reply(c, wyr_shape_get_rectangles_unchecked(c, bad, clip), nullptr);
     wyr_shape_offset(c, bounding, bad, 0, 0);
-    auto errors = take_errors();
-    ASSERT_EQ(errors.size(), 2u);
-    expect_error(errors[0].get(), wyr_x11::bad_window, bad, major, 8);
-    expect_error(errors[1].get(), wyr_x11::bad_window, bad, major, 4);
+    expect_errors_left(major, {{wyr_x11::bad_window, bad, 8}, {wyr_x11::bad_window, bad, 4}});
     destroy_window(window);
 }
 

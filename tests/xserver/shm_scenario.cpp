@@ -345,10 +345,7 @@ TEST_F(ShmScenario, BadIdentifiersComeBackAsTheirErrors) {
     // Plain forms: the errors go to the connection.
     wyr_shm_detach(c, bad);
     wyr_shm_attach(c, window, 0, 0);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 2u);
-    expect_error(left[0].get(), bad_seg(), bad, major, 2);
-    expect_error(left[1].get(), wyr_x11::bad_id_choice, window, major, 1);
+    expect_errors_left(major, {{bad_seg(), bad, 2}, {wyr_x11::bad_id_choice, window, 1}});
     free_gc(gc);
     destroy_window(window);
 }

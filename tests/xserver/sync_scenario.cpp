@@ -14,7 +14,6 @@ inline std::ostream &operator<<(std::ostream &out, const wyr_sync_int64_t &v) {
 namespace {
 
 using wyrxs::at;
-using wyrxs::Body;
 using wyrxs::Owned;
 
 constexpr uint32_t absolute = 0;             // value type
@@ -26,8 +25,8 @@ protected:
     void SetUp() override {
         if (!UseExtension(&wyr_sync_id))
             return;
-        Owned<wyr_sync_initialize_reply_t> reply(
-            wyr_sync_initialize_reply(c, wyr_sync_initialize(c, 3, 1), nullptr));
+        Owned<wyr_sync_initialize_reply_t> reply =
+            expect_reply(wyr_sync_initialize_reply, wyr_sync_initialize(c, 3, 1));
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->major_version, 3);
     }
@@ -323,10 +322,7 @@ TEST_F(SyncScenario, BadIdentifiersComeBackAsTheirErrors) {
     }
     wyr_sync_get_priority_reply(c, wyr_sync_get_priority_unchecked(c, bad), nullptr);
     wyr_sync_destroy_fence(c, bad);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 2u);
-    expect_error(left[0].get(), wyr_x11::bad_value, bad, major, 13);
-    expect_error(left[1].get(), bad_fence(), bad, major, 17);
+    expect_errors_left(major, {{wyr_x11::bad_value, bad, 13}, {bad_fence(), bad, 17}});
 }
 
 } // namespace

@@ -181,10 +181,7 @@ TEST_F(TestScenario, BadIdentifiersAndValuesComeBackAsTheirErrors) {
     // ... and the unchecked forms leave their errors to the connection.
     wyr_test_compare_cursor_reply(c, wyr_test_compare_cursor_unchecked(c, window, bad), nullptr);
     wyr_test_fake_input(c, motion_notify, absolute, current_time, bad, 0, 0, 0);
-    auto errors = take_errors();
-    ASSERT_EQ(errors.size(), 2u);
-    expect_error(errors[0].get(), wyr_x11::bad_cursor, bad, major, 1);
-    expect_error(errors[1].get(), wyr_x11::bad_window, bad, major, 2);
+    expect_errors_left(major, {{wyr_x11::bad_cursor, bad, 1}, {wyr_x11::bad_window, bad, 2}});
     destroy_window(window);
 }
 

@@ -42,9 +42,7 @@ TEST_F(Xf86driScenario, AScreenPastTheLastComesBackAsBadValue) {
                        info.major_opcode, 1);
     wyr_xf86dri_query_direct_rendering_capable_reply(
         c, wyr_xf86dri_query_direct_rendering_capable_unchecked(c, screen), nullptr);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 1u);
-    expect_error(left[0].get(), wyr_x11::bad_value, screen, info.major_opcode, 1);
+    expect_errors_left(info.major_opcode, {{wyr_x11::bad_value, screen, 1}});
 }
 
 } // namespace

@@ -22,8 +22,8 @@ protected:
             return;
         // The server answers the newer requests only after the client said
         // which version it speaks.
-        Owned<wyr_xfixes_query_version_reply_t> version(
-            wyr_xfixes_query_version_reply(c, wyr_xfixes_query_version(c, 6, 0), nullptr));
+        Owned<wyr_xfixes_query_version_reply_t> version =
+            expect_reply(wyr_xfixes_query_version_reply, wyr_xfixes_query_version(c, 6, 0));
         ASSERT_TRUE(version);
         major_version = version->major_version;
     }
@@ -427,10 +427,7 @@ TEST_F(XfixesScenario, BadIdentifiersComeBackAsTheirErrors) {
     // ... and the unchecked forms leave their errors to the connection.
     wyr_xfixes_fetch_region_reply(c, wyr_xfixes_fetch_region_unchecked(c, bad), nullptr);
     wyr_xfixes_destroy_region(c, bad);
-    auto errors = take_errors();
-    ASSERT_EQ(errors.size(), 2u);
-    expect_error(errors[0].get(), bad_region, bad, major, 19);
-    expect_error(errors[1].get(), bad_region, bad, major, 10);
+    expect_errors_left(major, {{bad_region, bad, 19}, {bad_region, bad, 10}});
     destroy(good);
 }
 

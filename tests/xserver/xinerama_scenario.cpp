@@ -116,10 +116,7 @@ TEST_F(XineramaScenario, BadIdentifiersComeBackAsTheirErrors) {
     // The unchecked forms leave their errors to the connection.
     wyr_xinerama_get_state_reply(c, wyr_xinerama_get_state_unchecked(c, bad), nullptr);
     wyr_xinerama_get_screen_size_reply(c, wyr_xinerama_get_screen_size_unchecked(c, bad, 0), nullptr);
-    auto errors = take_errors();
-    ASSERT_EQ(errors.size(), 2u);
-    expect_error(errors[0].get(), wyr_x11::bad_window, bad, major, 1);
-    expect_error(errors[1].get(), wyr_x11::bad_window, bad, major, 3);
+    expect_errors_left(major, {{wyr_x11::bad_window, bad, 1}, {wyr_x11::bad_window, bad, 3}});
 }
 
 } // namespace

@@ -116,6 +116,15 @@ protected:
 
     // The protocol errors not collected yet (after a round trip), taken out.
     std::vector<Owned<wyr_error_record_t>> take_errors();
+    // An error left to the connection: code, bad value and minor opcode.
+    struct LeftError {
+        uint8_t code;
+        uint32_t bad_value;
+        uint16_t minor;
+    };
+    // The errors not collected yet (after a round trip) are these, oldest
+    // first, all of major opcode `major`; they are taken out.
+    void expect_errors_left(uint8_t major, const std::vector<LeftError> &expected);
     // The events that came in (after a round trip), taken out.
     std::vector<std::vector<uint8_t>> events();
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-using wyrxs::Body;
 using wyrxs::Owned;
 
 class XvScenario : public wyrxs::ServerTest {

@@ -222,6 +222,15 @@ std::vector<Owned<wyr_error_record_t>> ServerTest::take_errors() {
     return out;
 }
 
+void ServerTest::expect_errors_left(uint8_t major, const std::vector<LeftError> &expected) {
+    auto left = take_errors();
+    ASSERT_EQ(left.size(), expected.size()) << "errors left to the connection";
+    for (size_t k = 0; k < left.size(); ++k) {
+        SCOPED_TRACE("error " + std::to_string(k) + " left to the connection");
+        expect_error(left[k].get(), expected[k].code, expected[k].bad_value, major, expected[k].minor);
+    }
+}
+
 std::vector<std::vector<uint8_t>> ServerTest::events() {
     wyr_x11_sync(c);
     return wyr_x11_take_events(c);
