@@ -1,56 +1,26 @@
 // Composite against Xvfb, through the library's exported functions; the
 // border-clip region is read back through the XFIXES library.
-#include "xserver_fixture.h"
+#include "xfixes_regions.h"
 
 #include <wyr/composite.h>
-#include <wyr/xfixes.h>
 
 namespace {
 
 using wyrxs::at;
 using wyrxs::Body;
+using wyrxs::Geometry;
 using wyrxs::Owned;
 
 // Update modes of the redirection requests.
 constexpr uint8_t automatic = 0, manual = 1;
 
-struct Geometry {
-    uint8_t depth;
-    uint32_t root;
-    int16_t x, y;
-    uint16_t width, height;
-};
-
-class CompositeScenario : public wyrxs::ServerTest {
+class CompositeScenario : public wyrxs::RegionTest {
 protected:
     void SetUp() override {
-        UseExtension(&wyr_composite_id);
-        if (IsSkipped() || HasFatalFailure())
+        if (!UseExtension(&wyr_composite_id))
             return;
-        info = extension(&wyr_composite_id);
         // FetchRegion is XFIXES 2: the server answers it once the client said so.
-        Owned<wyr_xfixes_query_version_reply_t> xfixes(
-            wyr_xfixes_query_version_reply(c, wyr_xfixes_query_version(c, 6, 0), nullptr));
-        ASSERT_TRUE(xfixes);
-    }
-
-    // Core GetGeometry.
-    Geometry geometry(uint32_t drawable) {
-        Owned<uint8_t> reply(static_cast<uint8_t *>(round_trip(14, 0, Body().u32(drawable))));
-        if (!reply)
-            return {};
-        return {reply.get()[1], at<uint32_t>(reply.get(), 8), at<int16_t>(reply.get(), 12),
-                at<int16_t>(reply.get(), 14), at<uint16_t>(reply.get(), 16), at<uint16_t>(reply.get(), 18)};
-    }
-
-    std::vector<wyr_rectangle_t> fetch(wyr_xfixes_region_t region) {
-        Owned<wyr_xfixes_fetch_region_reply_t> reply(
-            wyr_xfixes_fetch_region_reply(c, wyr_xfixes_fetch_region(c, region), nullptr));
-        EXPECT_TRUE(reply);
-        if (!reply)
-            return {};
-        const wyr_rectangle_t *rectangles = wyr_xfixes_fetch_region_rectangles(reply.get());
-        return {rectangles, rectangles + wyr_xfixes_fetch_region_rectangles_length(reply.get())};
+        ASSERT_TRUE(expect_reply(wyr_xfixes_query_version_reply, wyr_xfixes_query_version(c, 6, 0)));
     }
 
     uint32_t mapped_window(uint32_t parent, int16_t x, int16_t y, uint16_t width, uint16_t height) {
@@ -61,16 +31,8 @@ protected:
 
     // A failure that carries no resource: the code and the opcodes.
     void expect_failure(uint32_t sequence, uint8_t code, uint16_t minor) {
-        wyr_error_record_t *error = nullptr;
-        EXPECT_EQ(wyr_wait_for_reply(c, sequence, &error), nullptr);
-        Owned<wyr_error_record_t> owned(error);
-        ASSERT_NE(error, nullptr) << "expected error " << int(code) << ", got none";
-        EXPECT_EQ(error->error_code, code);
-        EXPECT_EQ(error->major_opcode, info.major_opcode);
-        EXPECT_EQ(error->minor_opcode, minor);
+        expect_checked_error_code(sequence, code, info.major_opcode, minor);
     }
-
-    wyr_x11::extension_info info{};
 };
 
 TEST_F(CompositeScenario, QueryVersionReportsZeroFour) {
@@ -107,9 +69,8 @@ TEST_F(CompositeScenario, ARedirectedWindowHasAPixmapOfItsSize) {
 
     // Only one client may redirect a window manually; another may still
     // redirect it automatically.
-    std::string why;
-    wyr_connection_t *other = wyr_x11_connect(display().c_str(), &why);
-    ASSERT_NE(other, nullptr) << why;
+    wyr_connection_t *other = connect_another();
+    ASSERT_NE(other, nullptr);
     wyr_error_record_t *error = nullptr;
     wyr_wait_for_reply(other, wyr_composite_redirect_window_checked(other, window, manual).sequence, &error);
     ASSERT_NE(error, nullptr);
@@ -120,8 +81,7 @@ TEST_F(CompositeScenario, ARedirectedWindowHasAPixmapOfItsSize) {
     wyr_wait_for_reply(other, wyr_composite_redirect_window_checked(other, window, automatic).sequence, &error);
     EXPECT_EQ(error, nullptr);
     std::free(error);
-    EXPECT_TRUE(wyr_x11_sync_errors(other).empty());
-    wyr_x11_disconnect(other);
+    close_clean(other);
 
     // Unredirecting takes the update mode it was redirected with.
     expect_failure(wyr_composite_unredirect_window_checked(c, window, automatic).sequence, wyr_x11::bad_value,
@@ -202,7 +162,7 @@ TEST_F(CompositeScenario, TheOverlayWindowCoversTheScreen) {
     EXPECT_EQ(g.width, screen().width);
     EXPECT_EQ(g.height, screen().height);
     // QueryTree: its parent is the root.
-    Owned<uint8_t> tree(static_cast<uint8_t *>(round_trip(15, 0, Body().u32(overlay))));
+    Owned<uint8_t> tree = round_trip(15, 0, Body().u32(overlay));
     ASSERT_TRUE(tree);
     EXPECT_EQ(at<uint32_t>(tree.get(), 12), root());
 
@@ -215,7 +175,7 @@ TEST_F(CompositeScenario, TheOverlayWindowCoversTheScreen) {
     expect_no_error(wyr_composite_release_overlay_window_checked(c, root()).sequence);
     wyr_composite_release_overlay_window(c, root());
     wyr_error_record_t *error = nullptr;
-    uint32_t sequence = wyr_x11_send_raw(c, 14, 0, Body().u32(overlay).bytes, true);
+    uint32_t sequence = wyr_x11_send_raw(c, 14, 0, Body().u32(overlay).bytes, true); // GetGeometry
     EXPECT_EQ(wyr_wait_for_reply(c, sequence, &error), nullptr);
     Owned<wyr_error_record_t> owned(error);
     expect_error(error, wyr_x11::bad_drawable, overlay, 14, 0);
@@ -226,37 +186,26 @@ TEST_F(CompositeScenario, TheOverlayWindowCoversTheScreen) {
 TEST_F(CompositeScenario, BadIdentifiersComeBackAsTheirErrors) {
     const uint32_t bad = new_id(); // never created
     const uint8_t major = info.major_opcode;
-    struct Case {
-        const char *request;
-        uint32_t sequence;
-        uint16_t minor;
-    };
-    const Case cases[] = {
-        {"RedirectWindow", wyr_composite_redirect_window_checked(c, bad, automatic).sequence, 1},
-        {"RedirectSubwindows", wyr_composite_redirect_subwindows_checked(c, bad, automatic).sequence, 2},
-        {"UnredirectWindow", wyr_composite_unredirect_window_checked(c, bad, automatic).sequence, 3},
-        {"UnredirectSubwindows", wyr_composite_unredirect_subwindows_checked(c, bad, automatic).sequence, 4},
+    const uint8_t bad_window = wyr_x11::bad_window;
+    const ErrorCase cases[] = {
+        {"RedirectWindow", wyr_composite_redirect_window_checked(c, bad, automatic).sequence, bad_window, 1},
+        {"RedirectSubwindows", wyr_composite_redirect_subwindows_checked(c, bad, automatic).sequence, bad_window, 2},
+        {"UnredirectWindow", wyr_composite_unredirect_window_checked(c, bad, automatic).sequence, bad_window, 3},
+        {"UnredirectSubwindows", wyr_composite_unredirect_subwindows_checked(c, bad, automatic).sequence, bad_window,
+         4},
         {"CreateRegionFromBorderClip", wyr_composite_create_region_from_border_clip_checked(c, new_id(), bad).sequence,
-         5},
-        {"NameWindowPixmap", wyr_composite_name_window_pixmap_checked(c, bad, new_id()).sequence, 6},
-        {"ReleaseOverlayWindow", wyr_composite_release_overlay_window_checked(c, bad).sequence, 8},
+         bad_window, 5},
+        {"NameWindowPixmap", wyr_composite_name_window_pixmap_checked(c, bad, new_id()).sequence, bad_window, 6},
+        {"ReleaseOverlayWindow", wyr_composite_release_overlay_window_checked(c, bad).sequence, bad_window, 8},
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.request);
-        expect_checked_error(k.sequence, wyr_x11::bad_window, bad, major, k.minor);
-    }
+    expect_checked_errors(cases, bad, major);
     // The request with a reply reports through _reply ...
-    wyr_error_record_t *error = nullptr;
-    EXPECT_EQ(wyr_composite_get_overlay_window_reply(c, wyr_composite_get_overlay_window(c, bad), &error), nullptr);
-    Owned<wyr_error_record_t> overlay_error(error);
-    expect_error(error, wyr_x11::bad_window, bad, major, 7);
+    expect_reply_error(wyr_composite_get_overlay_window_reply, wyr_composite_get_overlay_window(c, bad),
+                       wyr_x11::bad_window, bad, major, 7);
     // ... and the unchecked forms leave their errors to the connection.
     wyr_composite_get_overlay_window_reply(c, wyr_composite_get_overlay_window_unchecked(c, bad), nullptr);
     wyr_composite_redirect_window(c, bad, manual);
-    auto errors = take_errors();
-    ASSERT_EQ(errors.size(), 2u);
-    expect_error(errors[0].get(), wyr_x11::bad_window, bad, major, 7);
-    expect_error(errors[1].get(), wyr_x11::bad_window, bad, major, 1);
+    expect_errors_left(major, {{wyr_x11::bad_window, bad, 7}, {wyr_x11::bad_window, bad, 1}});
 }
 
 } // namespace

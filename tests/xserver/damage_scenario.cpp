@@ -1,20 +1,17 @@
 // DAMAGE against Xvfb, through the library's exported functions; the regions
 // that Subtract and Add take are made and read through the XFIXES library.
-#include "xserver_fixture.h"
+#include "xfixes_regions.h"
 
 #include <wyr/damage.h>
-#include <wyr/xfixes.h>
 
 namespace {
 
 using wyrxs::at;
-using wyrxs::Body;
 using wyrxs::Owned;
+using wyrxs::Rectangles;
 
 // Report levels of Create.
 constexpr uint8_t raw_rectangles = 0, delta_rectangles = 1, bounding_box = 2, non_empty = 3;
-
-using Rectangles = std::vector<wyr_rectangle_t>;
 
 // A DamageNotify as the server sent it.
 struct Notify {
@@ -23,47 +20,22 @@ struct Notify {
     wyr_rectangle_t area, geometry;
 };
 
-class DamageScenario : public wyrxs::ServerTest {
+class DamageScenario : public wyrxs::RegionTest {
 protected:
     void SetUp() override {
-        UseExtension(&wyr_damage_id);
-        if (IsSkipped() || HasFatalFailure())
+        if (!UseExtension(&wyr_damage_id))
             return;
-        info = extension(&wyr_damage_id);
         // The server answers Add (DAMAGE 1.1) and FetchRegion (XFIXES 2)
         // once the client said which version it speaks.
-        Owned<wyr_damage_query_version_reply_t> version(
-            wyr_damage_query_version_reply(c, wyr_damage_query_version(c, 1, 1), nullptr));
-        ASSERT_TRUE(version);
-        Owned<wyr_xfixes_query_version_reply_t> xfixes(
-            wyr_xfixes_query_version_reply(c, wyr_xfixes_query_version(c, 6, 0), nullptr));
-        ASSERT_TRUE(xfixes);
+        ASSERT_TRUE(expect_reply(wyr_damage_query_version_reply, wyr_damage_query_version(c, 1, 1)));
+        ASSERT_TRUE(expect_reply(wyr_xfixes_query_version_reply, wyr_xfixes_query_version(c, 6, 0)));
         bad_region = wyr_x11_extension(c, &wyr_xfixes_id).first_error + 0;
-    }
-
-    wyr_xfixes_region_t region_of(const Rectangles &rectangles) {
-        wyr_xfixes_region_t region = new_id();
-        expect_no_error(wyr_xfixes_create_region_checked(c, region, uint32_t(rectangles.size()),
-                                                         rectangles.data())
-                            .sequence);
-        return region;
-    }
-
-    Rectangles fetch(wyr_xfixes_region_t region) {
-        Owned<wyr_xfixes_fetch_region_reply_t> reply(
-            wyr_xfixes_fetch_region_reply(c, wyr_xfixes_fetch_region(c, region), nullptr));
-        EXPECT_TRUE(reply);
-        if (!reply)
-            return {};
-        const wyr_rectangle_t *rectangles = wyr_xfixes_fetch_region_rectangles(reply.get());
-        return {rectangles, rectangles + wyr_xfixes_fetch_region_rectangles_length(reply.get())};
     }
 
     // The DamageNotify events that came in so far; other events fail the test.
     std::vector<Notify> notifications() {
-        wyr_x11_sync(c);
         std::vector<Notify> out;
-        for (auto &event : wyr_x11_take_events(c)) {
+        for (auto &event : events()) {
             const uint8_t *e = event.data();
             EXPECT_EQ(e[0], info.first_event + 0) << "not a DamageNotify";
             out.push_back({e[1], at<uint32_t>(e, 4), at<uint32_t>(e, 8), at<wyr_rectangle_t>(e, 16),
@@ -79,7 +51,6 @@ protected:
         return out;
     }
 
-    wyr_x11::extension_info info{};
     uint8_t bad_region = 0;
 };
 
@@ -217,13 +188,7 @@ TEST_F(DamageScenario, BadIdentifiersComeBackAsTheirErrors) {
     wyr_damage_damage_t damage = new_id();
     expect_no_error(wyr_damage_create_checked(c, damage, pixmap, non_empty).sequence);
     wyr_xfixes_region_t region = region_of({{0, 0, 1, 1}});
-    struct Case {
-        const char *request;
-        uint32_t sequence;
-        uint8_t code;
-        uint16_t minor;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"Create", wyr_damage_create_checked(c, new_id(), bad, raw_rectangles).sequence, wyr_x11::bad_drawable, 1},
         {"Destroy", wyr_damage_destroy_checked(c, bad).sequence, bad_damage, 2},
         {"Subtract damage", wyr_damage_subtract_checked(c, bad, 0, 0).sequence, bad_damage, 3},
@@ -232,20 +197,14 @@ TEST_F(DamageScenario, BadIdentifiersComeBackAsTheirErrors) {
         {"Add drawable", wyr_damage_add_checked(c, bad, region).sequence, wyr_x11::bad_drawable, 4},
         {"Add region", wyr_damage_add_checked(c, pixmap, bad).sequence, bad_region, 4},
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.request);
-        expect_checked_error(k.sequence, k.code, bad, major, k.minor);
-    }
+    expect_checked_errors(cases, bad, major);
     // A level the server does not know is a BadValue naming it.
     expect_checked_error(wyr_damage_create_checked(c, new_id(), pixmap, 4).sequence, wyr_x11::bad_value, 4, major,
                          1);
     // The plain forms leave their errors to the connection.
     wyr_damage_destroy(c, bad);
     wyr_damage_add(c, bad, region);
-    auto errors = take_errors();
-    ASSERT_EQ(errors.size(), 2u);
-    expect_error(errors[0].get(), bad_damage, bad, major, 2);
-    expect_error(errors[1].get(), wyr_x11::bad_drawable, bad, major, 4);
+    expect_errors_left(major, {{bad_damage, bad, 2}, {wyr_x11::bad_drawable, bad, 4}});
 
     wyr_damage_destroy(c, damage);
     wyr_xfixes_destroy_region(c, region);

@@ -23,11 +23,9 @@ struct Timeouts {
 class DpmsScenario : public wyrxs::ServerTest {
 protected:
     void SetUp() override {
-        UseExtension(&wyr_dpms_id);
-        if (IsSkipped() || HasFatalFailure())
+        if (!UseExtension(&wyr_dpms_id))
             return;
-        info = extension(&wyr_dpms_id);
-        Owned<wyr_dpms_capable_reply_t> reply(wyr_dpms_capable_reply(c, wyr_dpms_capable(c), nullptr));
+        Owned<wyr_dpms_capable_reply_t> reply = expect_reply(wyr_dpms_capable_reply, wyr_dpms_capable(c));
         ASSERT_TRUE(reply);
         capable = reply->capable;
     }
@@ -53,7 +51,6 @@ protected:
         return reply ? reply->state : 0xff;
     }
 
-    wyr_x11::extension_info info{};
     uint8_t capable = 0;
 };
 
@@ -103,13 +100,8 @@ TEST_F(DpmsScenario, EnableDisableAndForcedLevels) {
     EXPECT_EQ(now->state, 0);
     EXPECT_EQ(now->power_level, dpms_on);
     // A level is forced only while DPMS is enabled.
-    wyr_error_record_t *error = nullptr;
-    EXPECT_EQ(wyr_wait_for_reply(c, wyr_dpms_force_level_checked(c, dpms_off).sequence, &error), nullptr);
-    Owned<wyr_error_record_t> owned(error);
-    ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->error_code, wyr_x11::bad_match);
-    EXPECT_EQ(error->major_opcode, info.major_opcode);
-    EXPECT_EQ(error->minor_opcode, 6);
+    expect_checked_error_code(wyr_dpms_force_level_checked(c, dpms_off).sequence, wyr_x11::bad_match,
+                              info.major_opcode, 6);
 
     expect_no_error(wyr_dpms_enable_checked(c).sequence);
     now.reset(wyr_dpms_info_reply(c, wyr_dpms_info_unchecked(c), nullptr));

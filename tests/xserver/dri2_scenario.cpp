@@ -14,15 +14,7 @@ using wyrxs::Owned;
 
 class Dri2Scenario : public wyrxs::ServerTest {
 protected:
-    void SetUp() override {
-        Connect();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!wyr_x11_query_extension(c, wyr_dri2_id.name).present)
-            GTEST_SKIP() << "Xvfb does not offer " << wyr_dri2_id.name;
-        info = extension(&wyr_dri2_id);
-    }
-    wyr_x11::extension_info info{};
+    void SetUp() override { UseExtension(&wyr_dri2_id); }
 };
 
 TEST_F(Dri2Scenario, QueryVersionReportsVersionOne) {
@@ -41,9 +33,7 @@ TEST_F(Dri2Scenario, AnUnknownDrawableComesBackAsBadDrawable) {
     expect_checked_error(wyr_dri2_create_drawable_checked(c, bad).sequence, wyr_x11::bad_drawable,
                          bad, info.major_opcode, 3);
     wyr_dri2_destroy_drawable(c, bad);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 1u);
-    expect_error(left[0].get(), wyr_x11::bad_drawable, bad, info.major_opcode, 4);
+    expect_errors_left(info.major_opcode, {{wyr_x11::bad_drawable, bad, 4}});
 }
 
 } // namespace

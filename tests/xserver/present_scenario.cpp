@@ -17,11 +17,10 @@
 //   not know, which it can only name when it read the list where we put it.
 // - RedirectNotify (and so the functions over its record): the server
 //   redirects no presentation, so no such event can be had from it.
-#include "xserver_fixture.h"
+#include "xfixes_regions.h"
 
 #include <wyr/present.h>
 #include <wyr/sync.h>
-#include <wyr/xfixes.h>
 
 #include <chrono>
 #include <thread>
@@ -44,23 +43,15 @@ constexpr uint32_t option_copy = 2;
 
 constexpr uint16_t side = 20;
 
-class PresentScenario : public wyrxs::ServerTest {
+class PresentScenario : public wyrxs::RegionTest {
 protected:
     void SetUp() override {
-        UseExtension(&wyr_present_id);
-        if (IsSkipped() || HasFatalFailure())
+        if (!UseExtension(&wyr_present_id))
             return;
-        info = extension(&wyr_present_id);
-        Owned<wyr_present_query_version_reply_t> version(
-            wyr_present_query_version_reply(c, wyr_present_query_version(c, 1, 2), nullptr));
-        ASSERT_TRUE(version);
+        ASSERT_TRUE(expect_reply(wyr_present_query_version_reply, wyr_present_query_version(c, 1, 2)));
         // Fences and regions of the other two extensions.
-        Owned<wyr_xfixes_query_version_reply_t> xfixes(
-            wyr_xfixes_query_version_reply(c, wyr_xfixes_query_version(c, 5, 0), nullptr));
-        ASSERT_TRUE(xfixes);
-        Owned<wyr_sync_initialize_reply_t> sync(
-            wyr_sync_initialize_reply(c, wyr_sync_initialize(c, 3, 1), nullptr));
-        ASSERT_TRUE(sync);
+        ASSERT_TRUE(expect_reply(wyr_xfixes_query_version_reply, wyr_xfixes_query_version(c, 5, 0)));
+        ASSERT_TRUE(expect_reply(wyr_sync_initialize_reply, wyr_sync_initialize(c, 3, 1)));
     }
 
     // The Present events of `type` for `window` that come within two
@@ -96,8 +87,7 @@ protected:
 
     // No Present event has come (after a round trip).
     void expect_no_present_event(const char *why) {
-        wyr_x11_sync(c);
-        for (auto &event : wyr_x11_take_events(c))
+        for (auto &event : events())
             pending.push_back(std::move(event));
         for (const auto &event : pending)
             EXPECT_FALSE(event[0] == 35 && event[1] == info.major_opcode) << why;
@@ -117,29 +107,17 @@ protected:
         return at<uint64_t>(e.data(), 32);
     }
 
-    uint32_t painted_window(uint32_t pixel) {
+    uint32_t painted_window(uint32_t fill) {
         uint32_t window = create_window(root(), 0, 0, side, side);
         map_window(window);
-        uint32_t gc = create_gc(window, pixel);
-        fill_rectangle(window, gc, 0, 0, side, side);
-        free_gc(gc);
+        paint(window, fill, 0, 0, side, side);
         return window;
     }
 
-    uint32_t painted_pixmap(uint16_t width, uint16_t height, uint32_t pixel) {
+    uint32_t painted_pixmap(uint16_t width, uint16_t height, uint32_t fill) {
         uint32_t pixmap = create_pixmap(24, width, height);
-        uint32_t gc = create_gc(pixmap, pixel);
-        fill_rectangle(pixmap, gc, 0, 0, width, height);
-        free_gc(gc);
+        paint(pixmap, fill, 0, 0, width, height);
         return pixmap;
-    }
-
-    // The drawable's pixel at (x, y), by the core GetImage (ZPixmap, depth 24).
-    uint32_t pixel(uint32_t drawable, int16_t x, int16_t y) {
-        Body body;
-        body.u32(drawable).u16(uint16_t(x)).u16(uint16_t(y)).u16(1).u16(1).u32(0xffffffff);
-        Owned<uint8_t> reply(static_cast<uint8_t *>(round_trip(73, 2, body)));
-        return reply ? at<uint32_t>(reply.get(), 32) & 0xffffff : 0xdeadbeef;
     }
 
     wyr_sync_fence_t fence(uint8_t triggered) {
@@ -148,13 +126,11 @@ protected:
         return f;
     }
     uint8_t triggered(wyr_sync_fence_t f) {
-        Owned<wyr_sync_query_fence_reply_t> reply(
-            wyr_sync_query_fence_reply(c, wyr_sync_query_fence(c, f), nullptr));
-        EXPECT_TRUE(reply);
+        Owned<wyr_sync_query_fence_reply_t> reply =
+            expect_reply(wyr_sync_query_fence_reply, wyr_sync_query_fence(c, f));
         return reply ? reply->triggered : 0xff;
     }
 
-    wyr_x11::extension_info info{};
     std::vector<std::vector<uint8_t>> pending;
 };
 
@@ -239,10 +215,7 @@ TEST_F(PresentScenario, APixmapIsCopiedAtItsOffsetWithinItsValidRegion) {
     expect_no_error(wyr_present_select_input_checked(c, eid, window, complete_mask | idle_mask).sequence);
     // The whole pixmap is valid, but only its top-left 4 x 4 is to be
     // updated; it lands at (5, 7).
-    wyr_xfixes_region_t valid = new_id(), update = new_id();
-    const wyr_rectangle_t whole{0, 0, 10, 10}, corner{0, 0, 4, 4};
-    expect_no_error(wyr_xfixes_create_region_checked(c, valid, 1, &whole).sequence);
-    expect_no_error(wyr_xfixes_create_region_checked(c, update, 1, &corner).sequence);
+    wyr_xfixes_region_t valid = region_of({{0, 0, 10, 10}}), update = region_of({{0, 0, 4, 4}});
     wyr_sync_fence_t idle = fence(0);
     expect_no_error(wyr_present_pixmap_checked(c, window, pixmap, 41, valid, update, 5, 7, 0, 0, idle,
                                                option_copy, 0, 0, 0, 0, nullptr)
@@ -322,14 +295,7 @@ TEST_F(PresentScenario, BadIdentifiersComeBackAsTheirErrors) {
     map_window(window);
     uint32_t pixmap = create_pixmap(24, side, side);
     const wyr_present_notify_t bad_notify{bad, 1};
-    struct Case {
-        const char *request;
-        uint32_t sequence;
-        uint8_t code;
-        uint32_t value;
-        uint16_t minor;
-    };
-    const Case cases[] = {
+    const ValueErrorCase cases[] = {
         {"Pixmap window", wyr_present_pixmap_checked(c, bad, pixmap, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr).sequence,
          wyr_x11::bad_window, bad, 1},
         {"Pixmap pixmap", wyr_present_pixmap_checked(c, window, bad, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr).sequence,
@@ -362,22 +328,14 @@ TEST_F(PresentScenario, BadIdentifiersComeBackAsTheirErrors) {
         {"SelectInput mask", wyr_present_select_input_checked(c, new_id(), window, 0x400).sequence,
          wyr_x11::bad_value, 0x400, 3},
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.request);
-        expect_checked_error(k.sequence, k.code, k.value, major, k.minor);
-    }
+    expect_checked_errors(cases, major);
     // Neither a window nor a CRTC: RANDR's BadCrtc.
-    wyr_error_record_t *error = nullptr;
-    EXPECT_EQ(wyr_present_query_capabilities_reply(c, wyr_present_query_capabilities(c, bad), &error), nullptr);
-    Owned<wyr_error_record_t> owned(error);
-    expect_error(error, uint8_t(randr.first_error + 1), bad, major, 4);
+    expect_reply_error(wyr_present_query_capabilities_reply, wyr_present_query_capabilities(c, bad),
+                       uint8_t(randr.first_error + 1), bad, major, 4);
     // Plain and unchecked forms: the errors go to the connection.
     wyr_present_notify_msc(c, bad, 0, 0, 0, 0);
     wyr_present_query_capabilities_reply(c, wyr_present_query_capabilities_unchecked(c, bad), nullptr);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 2u);
-    expect_error(left[0].get(), wyr_x11::bad_window, bad, major, 2);
-    expect_error(left[1].get(), uint8_t(randr.first_error + 1), bad, major, 4);
+    expect_errors_left(major, {{wyr_x11::bad_window, bad, 2}, {uint8_t(randr.first_error + 1), bad, 4}});
     free_pixmap(pixmap);
     destroy_window(window);
 }

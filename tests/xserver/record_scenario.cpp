@@ -44,41 +44,18 @@ struct Element {
 class RecordScenario : public wyrxs::ServerTest {
 protected:
     void SetUp() override {
-        UseExtension(&wyr_record_id);
-        if (IsSkipped() || HasFatalFailure())
+        if (!UseExtension(&wyr_record_id))
             return;
-        info = extension(&wyr_record_id);
-        Owned<wyr_record_query_version_reply_t> version(
-            wyr_record_query_version_reply(c, wyr_record_query_version(c, 1, 13), nullptr));
+        Owned<wyr_record_query_version_reply_t> version =
+            expect_reply(wyr_record_query_version_reply, wyr_record_query_version(c, 1, 13));
         ASSERT_TRUE(version);
         EXPECT_EQ(version->major_version, 1);
         EXPECT_EQ(version->minor_version, 13);
     }
 
-    wyr_connection_t *connect_another() {
-        std::string why;
-        wyr_connection_t *other = wyr_x11_connect(display().c_str(), &why);
-        EXPECT_NE(other, nullptr) << why;
-        return other;
-    }
-
-    // A connection of our own closed at the end, with no error left on it.
-    void close_clean(wyr_connection_t *other) {
-        for (auto *error : wyr_x11_sync_errors(other)) {
-            ADD_FAILURE() << "protocol error on a second connection: code " << int(error->error_code)
-                          << ", major " << int(error->major_opcode) << ", minor " << error->minor_opcode;
-            std::free(error);
-        }
-        EXPECT_EQ(wyr_x11_failure(other), "");
-        wyr_x11_disconnect(other);
-    }
-
     Owned<wyr_record_get_context_reply_t> get_context(wyr_record_context_t context) {
-        wyr_error_record_t *error = nullptr;
-        Owned<wyr_record_get_context_reply_t> reply(
-            wyr_record_get_context_reply(c, wyr_record_get_context(c, context), &error));
-        Owned<wyr_error_record_t> owned(error);
-        EXPECT_EQ(error, nullptr) << "GetContext: error " << int(error ? error->error_code : 0);
+        Owned<wyr_record_get_context_reply_t> reply =
+            expect_reply(wyr_record_get_context_reply, wyr_record_get_context(c, context));
         if (reply) {
             EXPECT_EQ(wyr_record_get_context_sizeof(reply.get()), 32 + 4 * int(reply->length));
         }
@@ -116,17 +93,7 @@ protected:
         return out;
     }
 
-    // A BadMatch of RECORD: the server names no value in it (the field
-    // holds whatever value the client's last error named).
-    void expect_bad_match(const wyr_error_record_t *error, uint16_t minor) {
-        ASSERT_NE(error, nullptr) << "expected BadMatch, got none";
-        EXPECT_EQ(error->error_code, wyr_x11::bad_match);
-        EXPECT_EQ(error->major_opcode, info.major_opcode);
-        EXPECT_EQ(error->minor_opcode, minor);
-    }
-
     uint8_t bad_context() const { return info.first_error + 0; }
-    wyr_x11::extension_info info{};
 };
 
 TEST_F(RecordScenario, QueryVersionUnchecked) {
@@ -173,9 +140,7 @@ TEST_F(RecordScenario, ContextsQueryBackWithTheirClientsAndRanges) {
     // A second client, named by one of its resources rather than by its base,
     // with a range of errors alone; and the future clients.
     uint32_t window = wyr_x11_generate_id(other);
-    Body body;
-    body.u32(window).u32(root()).u16(0).u16(0).u16(1).u16(1).u16(0).u16(1).u32(0).u32(0);
-    wyr_x11_send_raw(other, 1, 0, body.bytes, false); // CreateWindow
+    wyrxs::send_create_window(other, window, root(), 0, 0, 1, 1);
     wyr_x11_sync(other);
     wyr_record_range_t errors_only{};
     errors_only.errors = {2, 2};
@@ -259,26 +224,23 @@ TEST_F(RecordScenario, AnEnabledContextRecordsTheChosenProtocol) {
     auto reply = get_context(context);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->enabled, 1);
-    // The control connection cannot enable it a second time.
-    wyr_error_record_t *error = nullptr;
-    EXPECT_EQ(wyr_record_enable_context_reply(c, wyr_record_enable_context(c, context), &error), nullptr);
-    Owned<wyr_error_record_t> owned(error);
-    expect_bad_match(error, 5);
+    // The control connection cannot enable it a second time.  (A BadMatch of
+    // RECORD names no value: the field holds whatever value the client's
+    // last error named.)
+    expect_reply_error_code(wyr_record_enable_context_reply, wyr_record_enable_context(c, context),
+                            wyr_x11::bad_match, record_major, 5);
 
     // What the recorded client does: CreateWindow (not recorded), MapWindow
     // and the MapNotify it selected, a FreePixmap that fails (not recorded),
     // an InternAtom and a RECORD QueryVersion with their replies.
     uint32_t window = wyr_x11_generate_id(recorded);
-    Body body;
-    body.u32(window).u32(root()).u16(0).u16(0).u16(4).u16(4).u16(0).u16(1).u32(0);
-    body.u32(0x800).u32(0x20000); // event mask: StructureNotify
-    wyr_x11_send_raw(recorded, 1, 0, body.bytes, false);
+    wyrxs::send_create_window(recorded, window, root(), 0, 0, 4, 4, wyrxs::input_output,
+                              0x20000 /* StructureNotify */);
     wyr_x11_send_raw(recorded, 8, 0, Body().u32(window).bytes, false);
     const uint32_t bad = wyr_x11_generate_id(recorded);
     wyr_x11_send_raw(recorded, 54, 0, Body().u32(bad).bytes, false, 0);
     const std::string name = "WYR_RECORDED";
-    uint32_t intern = wyr_x11_send_raw(recorded, 16, 0,
-                                       Body().u16(uint16_t(name.size())).pad(2).str(name).bytes, true);
+    uint32_t intern = wyrxs::send_intern_atom(recorded, name);
     Owned<uint8_t> atom(static_cast<uint8_t *>(wyr_wait_for_reply(recorded, intern, nullptr)));
     ASSERT_TRUE(atom);
     Owned<wyr_record_query_version_reply_t> version(
@@ -451,13 +413,7 @@ TEST_F(RecordScenario, BadIdentifiersComeBackAsTheirErrors) {
     const wyr_record_client_spec_t bad_client = 0x1fc00000; // the base of a client that never connected
     wyr_record_range_t range{};
     range.core_requests = {1, 1};
-    struct Case {
-        const char *request;
-        uint32_t sequence;
-        uint8_t code;
-        uint16_t minor;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"RegisterClients", wyr_record_register_clients_checked(c, bad, 0, 1, 1, &ours, &range).sequence,
          bad_context(), 2},
         {"UnregisterClients", wyr_record_unregister_clients_checked(c, bad, 1, &ours).sequence,
@@ -465,33 +421,19 @@ TEST_F(RecordScenario, BadIdentifiersComeBackAsTheirErrors) {
         {"DisableContext", wyr_record_disable_context_checked(c, bad).sequence, bad_context(), 6},
         {"FreeContext", wyr_record_free_context_checked(c, bad).sequence, bad_context(), 7},
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.request);
-        expect_checked_error(k.sequence, k.code, bad, major, k.minor);
-    }
-    // A client specification that names no client.
-    wyr_error_record_t *error = nullptr;
-    EXPECT_EQ(wyr_wait_for_reply(
-                  c, wyr_record_create_context_checked(c, new_id(), 0, 1, 1, &bad_client, &range).sequence,
-                  &error),
-              nullptr);
-    Owned<wyr_error_record_t> owned(error);
-    expect_bad_match(error, 1);
-    wyr_error_record_t *errors[2] = {};
-    EXPECT_EQ(wyr_record_get_context_reply(c, wyr_record_get_context(c, bad), &errors[0]), nullptr);
-    EXPECT_EQ(wyr_record_enable_context_reply(c, wyr_record_enable_context(c, bad), &errors[1]), nullptr);
-    Owned<wyr_error_record_t> owned0(errors[0]), owned1(errors[1]);
-    expect_error(errors[0], bad_context(), bad, major, 4);
-    expect_error(errors[1], bad_context(), bad, major, 5);
+    expect_checked_errors(cases, bad, major);
+    // A client specification that names no client: a BadMatch (with no value).
+    expect_checked_error_code(
+        wyr_record_create_context_checked(c, new_id(), 0, 1, 1, &bad_client, &range).sequence,
+        wyr_x11::bad_match, major, 1);
+    expect_reply_error(wyr_record_get_context_reply, wyr_record_get_context(c, bad), bad_context(), bad, major, 4);
+    expect_reply_error(wyr_record_enable_context_reply, wyr_record_enable_context(c, bad), bad_context(), bad,
+                       major, 5);
     // Unchecked: the errors go to the connection.
     wyr_record_get_context_reply(c, wyr_record_get_context_unchecked(c, bad), nullptr);
     wyr_record_disable_context(c, bad);
     wyr_record_free_context(c, bad);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 3u);
-    expect_error(left[0].get(), bad_context(), bad, major, 4);
-    expect_error(left[1].get(), bad_context(), bad, major, 6);
-    expect_error(left[2].get(), bad_context(), bad, major, 7);
+    expect_errors_left(major, {{bad_context(), bad, 4}, {bad_context(), bad, 6}, {bad_context(), bad, 7}});
 }
 
 } // namespace

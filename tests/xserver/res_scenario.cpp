@@ -10,7 +10,6 @@
 
 namespace {
 
-using wyrxs::at;
 using wyrxs::Body;
 using wyrxs::Owned;
 
@@ -22,12 +21,10 @@ constexpr uint32_t no_client = 0x1fc00000;
 class ResScenario : public wyrxs::ServerTest {
 protected:
     void SetUp() override {
-        UseExtension(&wyr_res_id);
-        if (IsSkipped() || HasFatalFailure())
+        if (!UseExtension(&wyr_res_id))
             return;
-        info = extension(&wyr_res_id);
-        Owned<wyr_res_query_version_reply_t> version(
-            wyr_res_query_version_reply(c, wyr_res_query_version(c, 1, 2), nullptr));
+        Owned<wyr_res_query_version_reply_t> version =
+            expect_reply(wyr_res_query_version_reply, wyr_res_query_version(c, 1, 2));
         ASSERT_TRUE(version);
         EXPECT_EQ(version->server_major, 1);
         EXPECT_GE(version->server_minor, 2);
@@ -73,7 +70,6 @@ protected:
     }
 
     uint32_t base = 0;
-    wyr_x11::extension_info info{};
 };
 
 TEST_F(ResScenario, QueryVersionUnchecked) {
@@ -84,9 +80,8 @@ TEST_F(ResScenario, QueryVersionUnchecked) {
 }
 
 TEST_F(ResScenario, QueryClientsFindsOurConnection) {
-    std::string why;
-    wyr_connection_t *other = wyr_x11_connect(display().c_str(), &why);
-    ASSERT_NE(other, nullptr) << why;
+    wyr_connection_t *other = connect_another();
+    ASSERT_NE(other, nullptr);
     for (bool checked : {true, false}) {
         Owned<wyr_res_query_clients_reply_t> reply(wyr_res_query_clients_reply(
             c, checked ? wyr_res_query_clients(c) : wyr_res_query_clients_unchecked(c), nullptr));
@@ -290,10 +285,7 @@ TEST_F(ResScenario, BadClientsComeBackAsBadValue) {
     // Unchecked: the errors go to the connection.
     wyr_res_query_client_pixmap_bytes_reply(c, wyr_res_query_client_pixmap_bytes_unchecked(c, no_client), nullptr);
     wyr_res_query_resource_bytes_reply(c, wyr_res_query_resource_bytes_unchecked(c, no_client, 1, &resource), nullptr);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 2u);
-    expect_error(left[0].get(), wyr_x11::bad_value, no_client, major, 3);
-    expect_error(left[1].get(), wyr_x11::bad_value, no_client, major, 5);
+    expect_errors_left(major, {{wyr_x11::bad_value, no_client, 3}, {wyr_x11::bad_value, no_client, 5}});
     // QueryClientIds names no client it does not find: the answer is empty.
     Owned<wyr_res_query_client_ids_reply_t> ids(
         wyr_res_query_client_ids_reply(c, wyr_res_query_client_ids(c, 1, &spec), nullptr));

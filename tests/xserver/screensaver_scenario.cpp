@@ -44,9 +44,6 @@ class ScreensaverScenario : public wyrxs::ServerTest {
 protected:
     void SetUp() override {
         UseExtension(&wyr_screensaver_id);
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        info = extension(&wyr_screensaver_id);
     }
 
     void TearDown() override {
@@ -59,13 +56,9 @@ protected:
     }
 
     Owned<wyr_screensaver_query_info_reply_t> query_info(bool checked = true) {
-        wyr_error_record_t *error = nullptr;
-        Owned<wyr_screensaver_query_info_reply_t> reply(wyr_screensaver_query_info_reply(
-            c, checked ? wyr_screensaver_query_info(c, root()) : wyr_screensaver_query_info_unchecked(c, root()),
-            &error));
-        Owned<wyr_error_record_t> owned(error);
-        EXPECT_EQ(error, nullptr);
-        EXPECT_TRUE(reply);
+        Owned<wyr_screensaver_query_info_reply_t> reply = expect_reply(
+            wyr_screensaver_query_info_reply,
+            checked ? wyr_screensaver_query_info(c, root()) : wyr_screensaver_query_info_unchecked(c, root()));
         if (reply) {
             EXPECT_EQ(reply->length, 0u);
         }
@@ -86,16 +79,6 @@ protected:
         EXPECT_NE(reply->saver_window, 0u);
         return reply->saver_window;
     }
-
-    // One pixel of the root window, as the screen shows it (GetImage, ZPixmap).
-    uint32_t screen_pixel(int16_t x, int16_t y) {
-        Body body;
-        body.u32(root()).u16(uint16_t(x)).u16(uint16_t(y)).u16(1).u16(1).u32(0xffffffff);
-        Owned<uint8_t> image(static_cast<uint8_t *>(round_trip(73, 2, body)));
-        return image ? at<uint32_t>(image.get(), 32) & 0xffffff : 0xffffffff;
-    }
-
-    wyr_x11::extension_info info{};
 };
 
 TEST_F(ScreensaverScenario, QueryVersionReportsOneOne) {
@@ -205,21 +188,19 @@ TEST_F(ScreensaverScenario, AttributesFromTheUnpackedRecordShapeTheSaverWindow) 
         }
         uint32_t window = activated_window();
         ASSERT_NE(window, 0u);
-        // GetGeometry: depth (byte 1), x, y, width, height, border width.
-        Owned<uint8_t> geometry(static_cast<uint8_t *>(round_trip(14, 0, Body().u32(window))));
-        ASSERT_TRUE(geometry);
-        EXPECT_EQ(geometry.get()[1], 24);
-        EXPECT_EQ(at<int16_t>(geometry.get(), 12), 10);
-        EXPECT_EQ(at<int16_t>(geometry.get(), 14), 20);
-        EXPECT_EQ(at<uint16_t>(geometry.get(), 16), 300);
-        EXPECT_EQ(at<uint16_t>(geometry.get(), 18), 200);
-        EXPECT_EQ(at<uint16_t>(geometry.get(), 20), 2);
-        Owned<uint8_t> reply(static_cast<uint8_t *>(round_trip(3, 0, Body().u32(window)))); // GetWindowAttributes
+        wyrxs::Geometry g = geometry(window);
+        EXPECT_EQ(g.depth, 24);
+        EXPECT_EQ(g.x, 10);
+        EXPECT_EQ(g.y, 20);
+        EXPECT_EQ(g.width, 300);
+        EXPECT_EQ(g.height, 200);
+        EXPECT_EQ(g.border_width, 2);
+        Owned<uint8_t> reply = round_trip(3, 0, Body().u32(window)); // GetWindowAttributes
         ASSERT_TRUE(reply);
         EXPECT_EQ(at<uint32_t>(reply.get(), 8), screen().root_visual);
         EXPECT_EQ(at<uint16_t>(reply.get(), 12), input_output);
         if (k.width == 0) {
-            EXPECT_EQ(screen_pixel(k.x, k.y), k.expected);
+            EXPECT_EQ(pixel(root(), k.x, k.y), k.expected);
         } else {
             uint32_t value = 0;
             std::memcpy(&value, reply.get() + k.offset, k.width);
@@ -238,10 +219,10 @@ TEST_F(ScreensaverScenario, AttributesFromTheUnpackedRecordShapeTheSaverWindow) 
     wyr_screensaver_set_attributes_aux(c, root(), -5, -6, 50, 40, 0, input_only, 0, 0, 0, &values);
     uint32_t window = activated_window();
     ASSERT_NE(window, 0u);
-    Owned<uint8_t> reply(static_cast<uint8_t *>(round_trip(3, 0, Body().u32(window))));
+    Owned<uint8_t> reply = round_trip(3, 0, Body().u32(window));
     ASSERT_TRUE(reply);
     EXPECT_EQ(at<uint16_t>(reply.get(), 12), input_only);
-    Owned<uint8_t> place(static_cast<uint8_t *>(round_trip(40, 0, Body().u32(window).u32(root()).u16(0).u16(0))));
+    Owned<uint8_t> place = round_trip(40, 0, Body().u32(window).u32(root()).u16(0).u16(0));
     ASSERT_TRUE(place);
     EXPECT_EQ(at<int16_t>(place.get(), 12), -5);
     EXPECT_EQ(at<int16_t>(place.get(), 14), -6);
@@ -292,12 +273,8 @@ TEST_F(ScreensaverScenario, EachValueOfAFullListIsReadFromItsPlace) {
 TEST_F(ScreensaverScenario, AttributesFromAPackedListShapeTheSaverWindow) {
     uint32_t background = create_pixmap(24, 8, 8);
     uint32_t border = create_pixmap(24, 8, 8);
-    uint32_t gc = create_gc(background, 0xaa5500);
-    fill_rectangle(background, gc, 0, 0, 8, 8);
-    free_gc(gc);
-    gc = create_gc(border, 0x0055aa);
-    fill_rectangle(border, gc, 0, 0, 8, 8);
-    free_gc(gc);
+    paint(background, 0xaa5500, 0, 0, 8, 8);
+    paint(border, 0x0055aa, 0, 0, 8, 8);
 
     wyr_screensaver_set_attributes_value_list_t values{};
     values.background_pixmap = background;
@@ -315,16 +292,14 @@ TEST_F(ScreensaverScenario, AttributesFromAPackedListShapeTheSaverWindow) {
                                                            mask, packed)
                         .sequence);
     ASSERT_NE(activated_window(), 0u);
-    EXPECT_EQ(screen_pixel(120, 120), 0xaa5500u);
-    EXPECT_EQ(screen_pixel(101, 101), 0x0055aau);
+    EXPECT_EQ(pixel(root(), 120, 120), 0xaa5500u);
+    EXPECT_EQ(pixel(root(), 101, 101), 0x0055aau);
     force(reset);
     // The plain function replaces the attributes: no value list at all.
     wyr_screensaver_set_attributes(c, root(), 0, 0, 16, 16, 0, input_output, 0, 0, 0, packed);
     std::free(packed);
     uint32_t window = activated_window();
-    Owned<uint8_t> geometry(static_cast<uint8_t *>(round_trip(14, 0, Body().u32(window))));
-    ASSERT_TRUE(geometry);
-    EXPECT_EQ(at<uint16_t>(geometry.get(), 16), 16);
+    EXPECT_EQ(geometry(window).width, 16);
     force(reset);
     expect_no_error(wyr_screensaver_unset_attributes_checked(c, root()).sequence);
     free_pixmap(border);
@@ -361,23 +336,14 @@ TEST_F(ScreensaverScenario, BadIdentifiersComeBackAsTheirErrors) {
     const uint32_t bad = new_id(); // never created
     const uint8_t major = info.major_opcode;
     wyr_screensaver_set_attributes_value_list_t values{};
-    struct Case {
-        const char *request;
-        uint32_t sequence;
-        uint8_t code;
-        uint16_t minor;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"SelectInput", wyr_screensaver_select_input_checked(c, bad, notify_mask).sequence, wyr_x11::bad_drawable, 2},
         {"SetAttributes",
          wyr_screensaver_set_attributes_aux_checked(c, bad, 0, 0, 1, 1, 0, input_output, 0, 0, 0, &values).sequence,
          wyr_x11::bad_drawable, 3},
         {"UnsetAttributes", wyr_screensaver_unset_attributes_checked(c, bad).sequence, wyr_x11::bad_drawable, 4},
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.request);
-        expect_checked_error(k.sequence, k.code, bad, major, k.minor);
-    }
+    expect_checked_errors(cases, bad, major);
     // Bad identifiers in the value list, each named by its own error: the
     // background pixmap (bit 0), the border pixmap (bit 2), the colormap
     // (bit 13) and the cursor (bit 14).
@@ -397,30 +363,23 @@ TEST_F(ScreensaverScenario, BadIdentifiersComeBackAsTheirErrors) {
                                  .sequence,
                              m.code, bad, major, 3);
     }
-    wyr_error_record_t *error = nullptr;
-    EXPECT_EQ(wyr_screensaver_query_info_reply(c, wyr_screensaver_query_info(c, bad), &error), nullptr);
-    Owned<wyr_error_record_t> owned(error);
-    expect_error(error, wyr_x11::bad_drawable, bad, major, 1);
+    expect_reply_error(wyr_screensaver_query_info_reply, wyr_screensaver_query_info(c, bad), wyr_x11::bad_drawable,
+                       bad, major, 1);
     // Unchecked: the errors go to the connection.
     wyr_screensaver_query_info_reply(c, wyr_screensaver_query_info_unchecked(c, bad), nullptr);
     wyr_screensaver_unset_attributes(c, bad);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 2u);
-    expect_error(left[0].get(), wyr_x11::bad_drawable, bad, major, 1);
-    expect_error(left[1].get(), wyr_x11::bad_drawable, bad, major, 4);
+    expect_errors_left(major, {{wyr_x11::bad_drawable, bad, 1}, {wyr_x11::bad_drawable, bad, 4}});
 
     // Another client's attributes are in place: BadAccess.
-    std::string why;
-    wyr_connection_t *other = wyr_x11_connect(display().c_str(), &why);
-    ASSERT_NE(other, nullptr) << why;
+    wyr_connection_t *other = connect_another();
+    ASSERT_NE(other, nullptr);
     wyr_screensaver_set_attributes_aux(other, root(), 0, 0, 1, 1, 0, input_output, 0, 0, 0, &values);
     wyr_x11_sync(other);
     expect_checked_error(wyr_screensaver_set_attributes_aux_checked(c, root(), 0, 0, 1, 1, 0, input_output, 0, 0, 0,
                                                                     &values)
                              .sequence,
                          wyr_x11::bad_access, root(), major, 3);
-    EXPECT_TRUE(wyr_x11_sync_errors(other).empty());
-    wyr_x11_disconnect(other);
+    close_clean(other);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 namespace {
 
 using wyrxs::at;
-using wyrxs::Body;
 using wyrxs::Owned;
 
 // Operations, kinds and orderings of the SHAPE protocol.
@@ -20,19 +19,13 @@ class ShapeScenario : public wyrxs::ServerTest {
 protected:
     void SetUp() override {
         UseExtension(&wyr_shape_id);
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        info = extension(&wyr_shape_id);
     }
 
     // The window's shape of that kind, as GetRectangles reports it, read
     // through the reply's accessors.
     Rectangles shape_of(uint32_t window, uint8_t kind, uint8_t *ordering = nullptr) {
-        wyr_error_record_t *error = nullptr;
-        Owned<wyr_shape_get_rectangles_reply_t> reply(
-            wyr_shape_get_rectangles_reply(c, wyr_shape_get_rectangles(c, window, kind), &error));
-        Owned<wyr_error_record_t> owned(error);
-        EXPECT_EQ(error, nullptr) << "GetRectangles: error " << int(error ? error->error_code : 0);
+        Owned<wyr_shape_get_rectangles_reply_t> reply =
+            expect_reply(wyr_shape_get_rectangles_reply, wyr_shape_get_rectangles(c, window, kind));
         if (!reply)
             return {};
         const wyr_rectangle_t *rectangles = wyr_shape_get_rectangles_rectangles(reply.get());
@@ -50,16 +43,12 @@ protected:
     }
 
     Owned<wyr_shape_query_extents_reply_t> extents_of(uint32_t window) {
-        Owned<wyr_shape_query_extents_reply_t> reply(
-            wyr_shape_query_extents_reply(c, wyr_shape_query_extents(c, window), nullptr));
-        EXPECT_TRUE(reply);
-        return reply;
+        return expect_reply(wyr_shape_query_extents_reply, wyr_shape_query_extents(c, window));
     }
 
     uint8_t input_selected(uint32_t window) {
-        Owned<wyr_shape_input_selected_reply_t> reply(
-            wyr_shape_input_selected_reply(c, wyr_shape_input_selected(c, window), nullptr));
-        EXPECT_TRUE(reply);
+        Owned<wyr_shape_input_selected_reply_t> reply =
+            expect_reply(wyr_shape_input_selected_reply, wyr_shape_input_selected(c, window));
         return reply ? reply->enabled : 0xff;
     }
 
@@ -69,8 +58,6 @@ protected:
                                                      uint32_t(rectangles.size()), rectangles.data())
                             .sequence);
     }
-
-    wyr_x11::extension_info info{};
 };
 
 TEST_F(ShapeScenario, QueryVersionReportsOneOne) {
@@ -164,12 +151,8 @@ TEST_F(ShapeScenario, AWindowShapedByRectanglesReturnsThem) {
 TEST_F(ShapeScenario, ShapesFromABitmapAndFromAnotherWindow) {
     uint32_t window = create_window(root(), 0, 0, 60, 50);
     // A 1-bit pixmap with the rectangle {2, 3, 4, 5} set, at offset (1, 2).
-    uint32_t bitmap = create_pixmap(1, 16, 16);
-    uint32_t zero = create_gc(bitmap, 0);
-    fill_rectangle(bitmap, zero, 0, 0, 16, 16);
-    uint32_t one = create_gc(bitmap, 1);
-    fill_rectangle(bitmap, one, 2, 3, 4, 5);
-    expect_no_error(wyr_shape_mask_checked(c, op_set, bounding, window, 1, 2, bitmap).sequence);
+    uint32_t mask = bitmap(2, 3, 4, 5);
+    expect_no_error(wyr_shape_mask_checked(c, op_set, bounding, window, 1, 2, mask).sequence);
     EXPECT_EQ(shape_of(window, bounding), (Rectangles{{3, 5, 4, 5}}));
     // The plain form with no bitmap (None) takes the shape away.
     wyr_shape_mask(c, op_set, bounding, window, 0, 0, 0);
@@ -197,9 +180,7 @@ TEST_F(ShapeScenario, ShapesFromABitmapAndFromAnotherWindow) {
 
     destroy_window(source);
     destroy_window(window);
-    free_gc(zero);
-    free_gc(one);
-    free_pixmap(bitmap);
+    free_pixmap(mask);
 }
 
 TEST_F(ShapeScenario, SelectedInputReportsShapeChanges) {
@@ -214,10 +195,9 @@ TEST_F(ShapeScenario, SelectedInputReportsShapeChanges) {
 
     wyr_x11_take_events(c);
     set_rectangles(window, clip, 2, 3, {{0, 0, 5, 6}});
-    wyr_x11_sync(c);
-    auto events = wyr_x11_take_events(c);
-    ASSERT_EQ(events.size(), 1u);
-    const uint8_t *event = events[0].data();
+    auto notified = events();
+    ASSERT_EQ(notified.size(), 1u);
+    const uint8_t *event = notified[0].data();
     EXPECT_EQ(event[0], info.first_event + 0); // ShapeNotify
     EXPECT_EQ(event[1], clip);
     EXPECT_EQ(at<uint32_t>(event, 4), window);
@@ -231,8 +211,7 @@ TEST_F(ShapeScenario, SelectedInputReportsShapeChanges) {
     wyr_shape_select_input(c, window, 0);
     EXPECT_EQ(input_selected(window), 0);
     set_rectangles(window, clip, 0, 0, {{0, 0, 1, 1}});
-    wyr_x11_sync(c);
-    EXPECT_TRUE(wyr_x11_take_events(c).empty());
+    EXPECT_TRUE(events().empty());
     destroy_window(window);
 }
 
@@ -243,13 +222,7 @@ TEST_F(ShapeScenario, BadIdentifiersComeBackAsTheirErrors) {
     const uint8_t major = info.major_opcode;
     uint32_t window = create_window(root(), 0, 0, 10, 10);
     const wyr_rectangle_t one{0, 0, 1, 1};
-    struct Case {
-        const char *request;
-        uint32_t sequence;
-        uint8_t code;
-        uint16_t minor;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"Rectangles", wyr_shape_rectangles_checked(c, op_set, bounding, unsorted, bad, 0, 0, 1, &one).sequence,
          wyr_x11::bad_window, 1},
         {"Mask window", wyr_shape_mask_checked(c, op_set, bounding, bad, 0, 0, 0).sequence, wyr_x11::bad_window,
@@ -263,10 +236,7 @@ TEST_F(ShapeScenario, BadIdentifiersComeBackAsTheirErrors) {
         {"Offset", wyr_shape_offset_checked(c, bounding, bad, 1, 1).sequence, wyr_x11::bad_window, 4},
         {"SelectInput", wyr_shape_select_input_checked(c, bad, 1).sequence, wyr_x11::bad_window, 6},
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.request);
-        expect_checked_error(k.sequence, k.code, bad, major, k.minor);
-    }
+    expect_checked_errors(cases, bad, major);
     // An operation, a kind or an ordering the server does not know is a
     // BadValue naming it; rectangles out of the order declared, a BadMatch.
     struct Value {
@@ -287,35 +257,21 @@ TEST_F(ShapeScenario, BadIdentifiersComeBackAsTheirErrors) {
     }
     expect_checked_error(wyr_shape_offset_checked(c, 7, window, 0, 0).sequence, wyr_x11::bad_value, 7, major, 4);
     const wyr_rectangle_t upside_down[] = {{0, 10, 1, 1}, {0, 0, 1, 1}};
-    wyr_error_record_t *order_error = nullptr;
-    wyr_wait_for_reply(c, wyr_shape_rectangles_checked(c, op_set, bounding, yx_banded, window, 0, 0, 2, upside_down).sequence,
-                       &order_error);
-    Owned<wyr_error_record_t> owned_order_error(order_error);
-    ASSERT_NE(order_error, nullptr);
-    EXPECT_EQ(order_error->error_code, wyr_x11::bad_match);
-    EXPECT_EQ(order_error->major_opcode, major);
-    EXPECT_EQ(order_error->minor_opcode, 1);
+    expect_checked_error_code(
+        wyr_shape_rectangles_checked(c, op_set, bounding, yx_banded, window, 0, 0, 2, upside_down).sequence,
+        wyr_x11::bad_match, major, 1);
 
     // Requests with replies report through _reply ...
-    wyr_error_record_t *error = nullptr;
-    EXPECT_EQ(wyr_shape_query_extents_reply(c, wyr_shape_query_extents(c, bad), &error), nullptr);
-    Owned<wyr_error_record_t> extents_error(error);
-    expect_error(error, wyr_x11::bad_window, bad, major, 5);
-    error = nullptr;
-    EXPECT_EQ(wyr_shape_input_selected_reply(c, wyr_shape_input_selected(c, bad), &error), nullptr);
-    Owned<wyr_error_record_t> selected_error(error);
-    expect_error(error, wyr_x11::bad_window, bad, major, 7);
-    error = nullptr;
-    EXPECT_EQ(wyr_shape_get_rectangles_reply(c, wyr_shape_get_rectangles(c, bad, bounding), &error), nullptr);
-    Owned<wyr_error_record_t> rectangles_error(error);
-    expect_error(error, wyr_x11::bad_window, bad, major, 8);
+    expect_reply_error(wyr_shape_query_extents_reply, wyr_shape_query_extents(c, bad), wyr_x11::bad_window, bad,
+                       major, 5);
+    expect_reply_error(wyr_shape_input_selected_reply, wyr_shape_input_selected(c, bad), wyr_x11::bad_window, bad,
+                       major, 7);
+    expect_reply_error(wyr_shape_get_rectangles_reply, wyr_shape_get_rectangles(c, bad, bounding),
+                       wyr_x11::bad_window, bad, major, 8);
     // ... and the unchecked forms leave their errors to the connection.
     wyr_shape_get_rectangles_reply(c, wyr_shape_get_rectangles_unchecked(c, bad, clip), nullptr);
     wyr_shape_offset(c, bounding, bad, 0, 0);
-    auto errors = take_errors();
-    ASSERT_EQ(errors.size(), 2u);
-    expect_error(errors[0].get(), wyr_x11::bad_window, bad, major, 8);
-    expect_error(errors[1].get(), wyr_x11::bad_window, bad, major, 4);
+    expect_errors_left(major, {{wyr_x11::bad_window, bad, 8}, {wyr_x11::bad_window, bad, 4}});
     destroy_window(window);
 }
 

@@ -19,7 +19,6 @@
 namespace {
 
 using wyrxs::at;
-using wyrxs::Body;
 using wyrxs::Owned;
 
 constexpr uint8_t z_pixmap = 2;
@@ -53,46 +52,29 @@ class ShmScenario : public wyrxs::ServerTest {
 protected:
     void SetUp() override {
         UseExtension(&wyr_shm_id);
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        info = extension(&wyr_shm_id);
     }
 
     // A mapped InputOutput window at depth 24, filled with `pixel`, and its
     // left half with `left`.
-    uint32_t painted_window(uint32_t pixel, uint32_t left) {
+    uint32_t painted_window(uint32_t fill, uint32_t left) {
         uint32_t window = create_window(root(), 0, 0, side, side);
         map_window(window);
-        uint32_t gc = create_gc(window, pixel);
-        fill_rectangle(window, gc, 0, 0, side, side);
-        free_gc(gc);
-        gc = create_gc(window, left);
-        fill_rectangle(window, gc, 0, 0, side / 2, side);
-        free_gc(gc);
+        paint(window, fill, 0, 0, side, side);
+        paint(window, left, 0, 0, side / 2, side);
         return window;
     }
 
     // ShmGetImage of the whole window into the segment at `offset`, checked
     // through the reply.
     void get_image(uint32_t drawable, wyr_shm_seg_t seg, uint32_t offset, bool checked = true) {
-        wyr_error_record_t *error = nullptr;
         auto cookie = checked ? wyr_shm_get_image(c, drawable, 0, 0, side, side, all_planes, z_pixmap, seg, offset)
                               : wyr_shm_get_image_unchecked(c, drawable, 0, 0, side, side, all_planes,
                                                             z_pixmap, seg, offset);
-        Owned<wyr_shm_get_image_reply_t> reply(wyr_shm_get_image_reply(c, cookie, &error));
-        Owned<wyr_error_record_t> owned(error);
-        ASSERT_TRUE(reply) << "GetImage: error " << int(error ? error->error_code : 0);
+        Owned<wyr_shm_get_image_reply_t> reply = expect_reply(wyr_shm_get_image_reply, cookie);
+        ASSERT_TRUE(reply);
         EXPECT_EQ(reply->depth, 24);
         EXPECT_EQ(reply->size, image_bytes);
         EXPECT_EQ(reply->length, 0u);
-    }
-
-    // The window's pixel at (x, y) through the core GetImage (ZPixmap).
-    uint32_t core_pixel(uint32_t drawable, int16_t x, int16_t y) {
-        Body body;
-        body.u32(drawable).u16(uint16_t(x)).u16(uint16_t(y)).u16(1).u16(1).u32(all_planes);
-        Owned<uint8_t> reply(static_cast<uint8_t *>(round_trip(73, z_pixmap, body)));
-        return reply ? at<uint32_t>(reply.get(), 32) & rgb : 0xdeadbeef;
     }
 
     // A System V segment attached here; marked for removal at once, so that
@@ -124,7 +106,6 @@ protected:
     }
 
     uint8_t bad_seg() const { return info.first_error + 0; }
-    wyr_x11::extension_info info{};
 };
 
 TEST_F(ShmScenario, QueryVersionReportsSharedPixmapsAndTheServersOwner) {
@@ -175,10 +156,10 @@ TEST_F(ShmScenario, ASystemVSegmentIsWrittenByGetImageAndReadByPutImage) {
     expect_no_error(wyr_shm_put_image_checked(c, window, gc, side, side, 2, 3, 5, 4, -1, 9, 24,
                                               z_pixmap, 1, seg, 2 * image_bytes)
                         .sequence);
-    EXPECT_EQ(core_pixel(window, 0, 9), (0x00ff00u + 3 * side + 3) & rgb);   // source (3, 3)
-    EXPECT_EQ(core_pixel(window, 3, 12), (0x00ff00u + 6 * side + 6) & rgb);  // source (6, 6)
-    EXPECT_EQ(core_pixel(window, 4, 9), 0xcc0000u);                          // past the width
-    EXPECT_EQ(core_pixel(window, 0, 13), 0xcc0000u);                         // past the height
+    EXPECT_EQ(pixel(window, 0, 9), (0x00ff00u + 3 * side + 3) & rgb);   // source (3, 3)
+    EXPECT_EQ(pixel(window, 3, 12), (0x00ff00u + 6 * side + 6) & rgb);  // source (6, 6)
+    EXPECT_EQ(pixel(window, 4, 9), 0xcc0000u);                          // past the width
+    EXPECT_EQ(pixel(window, 0, 13), 0xcc0000u);                         // past the height
     auto events = wyr_x11_take_events(c);
     ASSERT_EQ(events.size(), 1u);
     // ShmCompletion: drawable, minor event (PutImage), major event, segment, offset.
@@ -192,7 +173,7 @@ TEST_F(ShmScenario, ASystemVSegmentIsWrittenByGetImageAndReadByPutImage) {
     // The plain form, without the event: the whole image at (0, 0).
     wyr_shm_put_image(c, window, gc, side, side, 0, 0, side, side, 0, 0, 24, z_pixmap, 0, seg,
                       2 * image_bytes);
-    EXPECT_EQ(core_pixel(window, side - 1, side - 1), (0x00ff00u + side * side - 1) & rgb);
+    EXPECT_EQ(pixel(window, side - 1, side - 1), (0x00ff00u + side * side - 1) & rgb);
     EXPECT_TRUE(wyr_x11_take_events(c).empty());
     free_gc(gc);
 
@@ -217,9 +198,7 @@ TEST_F(ShmScenario, AMemfdAttachedByDescriptorIsWrittenByGetImage) {
     EXPECT_EQ(m.pixels[0], 0u);
     // A 2 x 2 rectangle from (7, 7), where the two halves meet above a
     // bottom-right quarter of a third colour.
-    uint32_t gc = create_gc(window, 0x0f0f0f);
-    fill_rectangle(window, gc, side / 2, side / 2, side / 2, side / 2);
-    free_gc(gc);
+    paint(window, 0x0f0f0f, side / 2, side / 2, side / 2, side / 2);
     Owned<wyr_shm_get_image_reply_t> part(wyr_shm_get_image_reply(
         c, wyr_shm_get_image(c, window, side / 2 - 1, side / 2 - 1, 2, 2, all_planes, z_pixmap, seg, 0), nullptr));
     ASSERT_TRUE(part);
@@ -237,13 +216,9 @@ TEST_F(ShmScenario, AMemfdAttachedByDescriptorIsWrittenByGetImage) {
     wyr_shm_seg_t read_only = new_id();
     wyr_shm_attach_fd(c, read_only, fd2, 1);
     close(fd2);
-    wyr_error_record_t *error = nullptr;
-    EXPECT_EQ(wyr_shm_get_image_reply(c, wyr_shm_get_image(c, window, 0, 0, side, side, all_planes,
-                                                           z_pixmap, read_only, 0),
-                                      &error),
-              nullptr);
-    Owned<wyr_error_record_t> owned(error);
-    expect_error(error, wyr_x11::bad_access, error ? error->bad_value : 0, info.major_opcode, 4);
+    expect_reply_error_code(wyr_shm_get_image_reply,
+                            wyr_shm_get_image(c, window, 0, 0, side, side, all_planes, z_pixmap, read_only, 0),
+                            wyr_x11::bad_access, info.major_opcode, 4);
     wyr_shm_detach(c, read_only);
     wyr_shm_detach(c, seg);
     destroy_window(window);
@@ -251,11 +226,9 @@ TEST_F(ShmScenario, AMemfdAttachedByDescriptorIsWrittenByGetImage) {
 
 TEST_F(ShmScenario, ASegmentCreatedByTheServerComesBackAsADescriptor) {
     wyr_shm_seg_t seg = new_id();
-    wyr_error_record_t *error = nullptr;
-    Owned<wyr_shm_create_segment_reply_t> reply(
-        wyr_shm_create_segment_reply(c, wyr_shm_create_segment(c, seg, segment_bytes, 0), &error));
-    Owned<wyr_error_record_t> owned(error);
-    ASSERT_TRUE(reply) << "CreateSegment: error " << int(error ? error->error_code : 0);
+    Owned<wyr_shm_create_segment_reply_t> reply =
+        expect_reply(wyr_shm_create_segment_reply, wyr_shm_create_segment(c, seg, segment_bytes, 0));
+    ASSERT_TRUE(reply);
     EXPECT_EQ(reply->nfd, 1);
     EXPECT_EQ(reply->length, 0u);
     const int *fds = wyr_shm_create_segment_reply_fds(c, reply.get());
@@ -285,7 +258,7 @@ TEST_F(ShmScenario, ASegmentCreatedByTheServerComesBackAsADescriptor) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(lseek(fd, 0, SEEK_END), 4096);
     close(fd);
-    error = nullptr;
+    wyr_error_record_t *error = nullptr;
     EXPECT_EQ(wyr_shm_get_image_reply(c, wyr_shm_get_image_unchecked(c, window, 0, 0, 4, 4, all_planes,
                                                                      z_pixmap, other, 0),
                                       &error),
@@ -293,7 +266,7 @@ TEST_F(ShmScenario, ASegmentCreatedByTheServerComesBackAsADescriptor) {
     EXPECT_EQ(error, nullptr); // unchecked: the error goes to the connection
     auto left = take_errors();
     ASSERT_EQ(left.size(), 1u);
-    expect_error(left[0].get(), wyr_x11::bad_access, left[0]->bad_value, info.major_opcode, 4);
+    expect_error_code(left[0].get(), wyr_x11::bad_access, info.major_opcode, 4);
     wyr_shm_detach(c, other);
     destroy_window(window);
 }
@@ -312,19 +285,17 @@ TEST_F(ShmScenario, APixmapOverASegmentShowsItsBytes) {
     uint32_t pixmap = new_id();
     expect_no_error(
         wyr_shm_create_pixmap_checked(c, pixmap, root(), side, side, 24, seg, image_bytes).sequence);
-    EXPECT_EQ(core_pixel(pixmap, 0, 0), 0x000050u);
-    EXPECT_EQ(core_pixel(pixmap, 5, 2), 0x250050u);  // i = 37
+    EXPECT_EQ(pixel(pixmap, 0, 0), 0x000050u);
+    EXPECT_EQ(pixel(pixmap, 5, 2), 0x250050u);  // i = 37
     // Drawing into the pixmap changes the segment.
-    uint32_t gc = create_gc(pixmap, 0x778899);
-    fill_rectangle(pixmap, gc, 3, 4, 1, 1);
-    free_gc(gc);
+    paint(pixmap, 0x778899, 3, 4, 1, 1);
     EXPECT_EQ(m.at(image_bytes, 3, 4), 0x778899u);
     EXPECT_EQ(m.at(image_bytes, 4, 4), 0x010000u * 68 + 0x50);
     // Plain form: a 4 x 4 pixmap from the start.
     m.pixels[0] = 0x0000ff;
     uint32_t small = new_id();
     wyr_shm_create_pixmap(c, small, root(), 4, 4, 24, seg, 0);
-    EXPECT_EQ(core_pixel(small, 0, 0), 0x0000ffu);
+    EXPECT_EQ(pixel(small, 0, 0), 0x0000ffu);
     free_pixmap(small);
     free_pixmap(pixmap);
     wyr_shm_detach(c, seg);
@@ -336,14 +307,7 @@ TEST_F(ShmScenario, BadIdentifiersComeBackAsTheirErrors) {
     uint32_t window = create_window(root(), 0, 0, side, side);
     map_window(window);
     uint32_t gc = create_gc(window, 0);
-    struct Case {
-        const char *request;
-        uint32_t sequence;
-        uint8_t code;
-        uint32_t value;
-        uint16_t minor;
-    };
-    const Case cases[] = {
+    const ValueErrorCase cases[] = {
         {"Detach", wyr_shm_detach_checked(c, bad).sequence, bad_seg(), bad, 2},
         {"PutImage", wyr_shm_put_image_checked(c, window, gc, side, side, 0, 0, side, side, 0, 0, 24,
                                                z_pixmap, 0, bad, 0).sequence,
@@ -359,28 +323,17 @@ TEST_F(ShmScenario, BadIdentifiersComeBackAsTheirErrors) {
         // The read-only flag goes out as it is: 2 is neither True nor False.
         {"Attach read-only 2", wyr_shm_attach_checked(c, new_id(), 0, 2).sequence, wyr_x11::bad_value, 2, 1},
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.request);
-        expect_checked_error(k.sequence, k.code, k.value, major, k.minor);
-    }
-    wyr_error_record_t *error = nullptr;
-    EXPECT_EQ(wyr_shm_get_image_reply(
-                  c, wyr_shm_get_image(c, window, 0, 0, side, side, all_planes, z_pixmap, bad, 0), &error),
-              nullptr);
-    Owned<wyr_error_record_t> owned(error);
-    expect_error(error, bad_seg(), bad, major, 4);
-    wyr_error_record_t *second = nullptr;
-    EXPECT_EQ(wyr_shm_get_image_reply(
-                  c, wyr_shm_get_image(c, bad, 0, 0, side, side, all_planes, z_pixmap, bad, 0), &second),
-              nullptr);
-    Owned<wyr_error_record_t> owned_second(second);
-    expect_error(second, wyr_x11::bad_drawable, bad, major, 4);
+    expect_checked_errors(cases, major);
+    expect_reply_error(wyr_shm_get_image_reply,
+                       wyr_shm_get_image(c, window, 0, 0, side, side, all_planes, z_pixmap, bad, 0), bad_seg(), bad,
+                       major, 4);
+    expect_reply_error(wyr_shm_get_image_reply,
+                       wyr_shm_get_image(c, bad, 0, 0, side, side, all_planes, z_pixmap, bad, 0),
+                       wyr_x11::bad_drawable, bad, major, 4);
 
     // An identifier already in use (the window's) may not name a new segment.
-    wyr_error_record_t *third = nullptr;
-    EXPECT_EQ(wyr_shm_create_segment_reply(c, wyr_shm_create_segment(c, window, 4096, 0), &third), nullptr);
-    Owned<wyr_error_record_t> owned_third(third);
-    expect_error(third, wyr_x11::bad_id_choice, window, major, 7);
+    expect_reply_error(wyr_shm_create_segment_reply, wyr_shm_create_segment(c, window, 4096, 0),
+                       wyr_x11::bad_id_choice, window, major, 7);
     // Last, since the server leaves the descriptor of a refused AttachFd
     // unread, where a later AttachFd on this connection would take it.
     Mapping m;
@@ -392,10 +345,7 @@ TEST_F(ShmScenario, BadIdentifiersComeBackAsTheirErrors) {
     // Plain forms: the errors go to the connection.
     wyr_shm_detach(c, bad);
     wyr_shm_attach(c, window, 0, 0);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 2u);
-    expect_error(left[0].get(), bad_seg(), bad, major, 2);
-    expect_error(left[1].get(), wyr_x11::bad_id_choice, window, major, 1);
+    expect_errors_left(major, {{bad_seg(), bad, 2}, {wyr_x11::bad_id_choice, window, 1}});
     free_gc(gc);
     destroy_window(window);
 }

@@ -14,7 +14,6 @@ inline std::ostream &operator<<(std::ostream &out, const wyr_sync_int64_t &v) {
 namespace {
 
 using wyrxs::at;
-using wyrxs::Body;
 using wyrxs::Owned;
 
 constexpr uint32_t absolute = 0;             // value type
@@ -24,22 +23,17 @@ constexpr uint32_t all_alarm_values = 0x3f;  // counter, value type, value, test
 class SyncScenario : public wyrxs::ServerTest {
 protected:
     void SetUp() override {
-        UseExtension(&wyr_sync_id);
-        if (IsSkipped() || HasFatalFailure())
+        if (!UseExtension(&wyr_sync_id))
             return;
-        Owned<wyr_sync_initialize_reply_t> reply(
-            wyr_sync_initialize_reply(c, wyr_sync_initialize(c, 3, 1), nullptr));
+        Owned<wyr_sync_initialize_reply_t> reply =
+            expect_reply(wyr_sync_initialize_reply, wyr_sync_initialize(c, 3, 1));
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->major_version, 3);
-        info = extension(&wyr_sync_id);
     }
 
     wyr_sync_int64_t query(wyr_sync_counter_t counter) {
-        wyr_error_record_t *error = nullptr;
-        Owned<wyr_sync_query_counter_reply_t> reply(
-            wyr_sync_query_counter_reply(c, wyr_sync_query_counter(c, counter), &error));
-        Owned<wyr_error_record_t> owned(error);
-        EXPECT_TRUE(reply) << "QueryCounter: error " << int(error ? error->error_code : 0);
+        Owned<wyr_sync_query_counter_reply_t> reply =
+            expect_reply(wyr_sync_query_counter_reply, wyr_sync_query_counter(c, counter));
         return reply ? reply->counter_value : wyr_sync_int64_t{-1, 0};
     }
 
@@ -50,17 +44,14 @@ protected:
     }
 
     uint8_t query_fence(wyr_sync_fence_t fence) {
-        Owned<wyr_sync_query_fence_reply_t> reply(
-            wyr_sync_query_fence_reply(c, wyr_sync_query_fence(c, fence), nullptr));
-        EXPECT_TRUE(reply);
+        Owned<wyr_sync_query_fence_reply_t> reply =
+            expect_reply(wyr_sync_query_fence_reply, wyr_sync_query_fence(c, fence));
         return reply ? reply->triggered : 0xff;
     }
 
     uint8_t bad_counter() const { return info.first_error + 0; }
     uint8_t bad_alarm() const { return info.first_error + 1; }
     uint8_t bad_fence() const { return info.first_error + 2; }
-
-    wyr_x11::extension_info info{};
 };
 
 TEST_F(SyncScenario, InitializeAndTheSystemCounters) {
@@ -140,9 +131,8 @@ TEST_F(SyncScenario, AwaitHoldsTheClientUntilTheCounterGetsThere) {
     };
     wyr_sync_await(c, 2, conditions);
     uint32_t behind = wyr_x11_send_raw(c, 43, 0, {}, true); // GetInputFocus, held behind the Await
-    std::string why;
-    wyr_connection_t *other = wyr_x11_connect(display().c_str(), &why);
-    ASSERT_NE(other, nullptr) << why;
+    wyr_connection_t *other = connect_another();
+    ASSERT_NE(other, nullptr);
     // Before the counter moves, the held request is not answered.
     Owned<wyr_sync_query_counter_reply_t> seen(
         wyr_sync_query_counter_reply(other, wyr_sync_query_counter(other, counter), nullptr));
@@ -150,8 +140,7 @@ TEST_F(SyncScenario, AwaitHoldsTheClientUntilTheCounterGetsThere) {
     EXPECT_EQ(seen->counter_value, (wyr_sync_int64_t{0, 0}));
     wyr_sync_set_counter(other, counter, {0, 5});
     wyr_x11_sync(other);
-    EXPECT_TRUE(wyr_x11_sync_errors(other).empty());
-    wyr_x11_disconnect(other);
+    close_clean(other);
     Owned<uint8_t> focus(static_cast<uint8_t *>(wyr_wait_for_reply(c, behind, nullptr)));
     EXPECT_TRUE(focus);
     EXPECT_EQ(query(counter), (wyr_sync_int64_t{0, 5}));
@@ -195,14 +184,13 @@ TEST_F(SyncScenario, AlarmsCreatedThroughTheValueListQueryBackWithTheirValues) {
     // alarm, the counter's value and the alarm's value; the delta moves the
     // alarm on by 1.
     wyr_sync_set_counter(c, counter, {0, 200});
-    wyr_x11_sync(c);
-    auto events = wyr_x11_take_events(c);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0][0], info.first_event + 1);
-    EXPECT_EQ(at<uint32_t>(events[0].data(), 4), alarm);
-    EXPECT_EQ(at<int32_t>(events[0].data(), 8), 0);    // counter value, high
-    EXPECT_EQ(at<uint32_t>(events[0].data(), 12), 200u); // low
-    EXPECT_EQ(at<uint32_t>(events[0].data(), 20), 200u); // alarm value, low
+    auto notified = events();
+    ASSERT_EQ(notified.size(), 1u);
+    EXPECT_EQ(notified[0][0], info.first_event + 1);
+    EXPECT_EQ(at<uint32_t>(notified[0].data(), 4), alarm);
+    EXPECT_EQ(at<int32_t>(notified[0].data(), 8), 0);    // counter value, high
+    EXPECT_EQ(at<uint32_t>(notified[0].data(), 12), 200u); // low
+    EXPECT_EQ(at<uint32_t>(notified[0].data(), 20), 200u); // alarm value, low
     reply.reset(wyr_sync_query_alarm_reply(c, wyr_sync_query_alarm(c, alarm), nullptr));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->trigger.wait_value, (wyr_sync_int64_t{0, 201}));
@@ -296,13 +284,7 @@ TEST_F(SyncScenario, BadIdentifiersComeBackAsTheirErrors) {
     wyr_sync_create_alarm_value_list_t values{};
     values.counter = bad;
     wyr_sync_change_alarm_value_list_t change{};
-    struct Case {
-        const char *request;
-        uint32_t sequence;
-        uint8_t code;
-        uint16_t minor;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"SetCounter", wyr_sync_set_counter_checked(c, bad, {0, 1}).sequence, bad_counter(), 3},
         {"ChangeCounter", wyr_sync_change_counter_checked(c, bad, {0, 1}).sequence, bad_counter(), 4},
         {"DestroyCounter", wyr_sync_destroy_counter_checked(c, bad).sequence, bad_counter(), 6},
@@ -317,10 +299,7 @@ TEST_F(SyncScenario, BadIdentifiersComeBackAsTheirErrors) {
         {"DestroyFence", wyr_sync_destroy_fence_checked(c, bad).sequence, bad_fence(), 17},
         {"AwaitFence", wyr_sync_await_fence_checked(c, 1, &bad).sequence, bad_fence(), 19},
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.request);
-        expect_checked_error(k.sequence, k.code, bad, major, k.minor);
-    }
+    expect_checked_errors(cases, bad, major);
     // Replies: checked through _reply, unchecked left to the connection.
     struct ReplyCase {
         const char *request;
@@ -343,10 +322,7 @@ TEST_F(SyncScenario, BadIdentifiersComeBackAsTheirErrors) {
     }
     wyr_sync_get_priority_reply(c, wyr_sync_get_priority_unchecked(c, bad), nullptr);
     wyr_sync_destroy_fence(c, bad);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 2u);
-    expect_error(left[0].get(), wyr_x11::bad_value, bad, major, 13);
-    expect_error(left[1].get(), bad_fence(), bad, major, 17);
+    expect_errors_left(major, {{wyr_x11::bad_value, bad, 13}, {bad_fence(), bad, 17}});
 }
 
 } // namespace

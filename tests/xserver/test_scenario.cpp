@@ -6,8 +6,8 @@
 namespace {
 
 using wyrxs::at;
-using wyrxs::Body;
 using wyrxs::Owned;
+using wyrxs::Pointer;
 
 // Core event types that FakeInput synthesises.
 constexpr uint8_t key_press = 2, key_release = 3, button_press = 4, button_release = 5, motion_notify = 6;
@@ -15,34 +15,10 @@ constexpr uint8_t absolute = 0, relative = 1; // the detail of a motion
 constexpr uint32_t current_time = 0;
 constexpr uint32_t current_cursor = 1; // CompareCursor: the cursor shown now
 
-struct Pointer {
-    int16_t root_x, root_y;
-    uint32_t child;
-    uint16_t mask;
-};
-
 class TestScenario : public wyrxs::ServerTest {
 protected:
     void SetUp() override {
         UseExtension(&wyr_test_id);
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        info = extension(&wyr_test_id);
-    }
-
-    // Core QueryPointer on the root.
-    Pointer pointer() {
-        Owned<uint8_t> reply(static_cast<uint8_t *>(round_trip(38, 0, Body().u32(root()))));
-        if (!reply)
-            return {};
-        return {at<int16_t>(reply.get(), 16), at<int16_t>(reply.get(), 18), at<uint32_t>(reply.get(), 12),
-                at<uint16_t>(reply.get(), 24)};
-    }
-
-    // Core QueryKeymap: whether the key is down.
-    bool key_down(uint8_t keycode) {
-        Owned<uint8_t> reply(static_cast<uint8_t *>(round_trip(44, 0, Body())));
-        return reply && (reply.get()[8 + keycode / 8] >> (keycode % 8) & 1);
     }
 
     void move_to(int16_t x, int16_t y) {
@@ -51,29 +27,19 @@ protected:
     }
 
     uint8_t same(uint32_t window, uint32_t cursor) {
-        wyr_error_record_t *error = nullptr;
-        Owned<wyr_test_compare_cursor_reply_t> reply(
-            wyr_test_compare_cursor_reply(c, wyr_test_compare_cursor(c, window, cursor), &error));
-        Owned<wyr_error_record_t> owned(error);
-        EXPECT_TRUE(reply) << "CompareCursor: error " << int(error ? error->error_code : 0);
+        Owned<wyr_test_compare_cursor_reply_t> reply =
+            expect_reply(wyr_test_compare_cursor_reply, wyr_test_compare_cursor(c, window, cursor));
         return reply ? reply->same : 0xff;
     }
 
-    // A 16 x 16 cursor from a 1-bit source, hot spot (hot_x, hot_y).
-    uint32_t create_cursor(uint16_t hot_x, uint16_t hot_y) {
-        uint32_t source = create_pixmap(1, 16, 16);
-        uint32_t gc = create_gc(source, 1);
-        fill_rectangle(source, gc, 0, 0, 16, 16);
-        uint32_t cursor = new_id();
-        // CreateCursor: cid, source, mask (None), fore and back RGB, hot spot.
-        core(93, 0, Body().u32(cursor).u32(source).u32(0).u16(0).u16(0).u16(0).u16(0xffff).u16(0xffff).u16(0xffff)
-                        .u16(hot_x).u16(hot_y));
-        free_gc(gc);
+    // A 16 x 16 cursor from a 1-bit source of all foreground (black on
+    // white), hot spot (hot_x, hot_y).
+    uint32_t cursor_with_hot_spot(uint16_t hot_x, uint16_t hot_y) {
+        uint32_t source = bitmap(0, 0, 16, 16);
+        uint32_t cursor = create_cursor(source, {0, 0, 0}, {0xffff, 0xffff, 0xffff}, hot_x, hot_y);
         free_pixmap(source);
         return cursor;
     }
-
-    wyr_x11::extension_info info{};
 };
 
 TEST_F(TestScenario, GetVersionReportsTwoTwo) {
@@ -89,17 +55,17 @@ TEST_F(TestScenario, GetVersionReportsTwoTwo) {
 
 TEST_F(TestScenario, FakeMotionMovesThePointer) {
     move_to(123, 456);
-    Pointer p = pointer();
+    Pointer p = query_pointer();
     EXPECT_EQ(p.root_x, 123);
     EXPECT_EQ(p.root_y, 456);
     // Relative motion, on the current root (None), through the plain form.
     wyr_test_fake_input(c, motion_notify, relative, current_time, 0, 10, -6, 0);
-    p = pointer();
+    p = query_pointer();
     EXPECT_EQ(p.root_x, 133);
     EXPECT_EQ(p.root_y, 450);
     // Beyond the screen the pointer stops at its edge.
     move_to(-5, 5000);
-    p = pointer();
+    p = query_pointer();
     EXPECT_EQ(p.root_x, 0);
     EXPECT_EQ(p.root_y, screen().height - 1);
 }
@@ -117,17 +83,16 @@ TEST_F(TestScenario, FakeKeysAndButtonsArePressedAndReleased) {
     uint32_t window = create_window(root(), 100, 100, 50, 50, 1, 0x4 | 0x8 /* ButtonPress, ButtonRelease */);
     map_window(window);
     move_to(110, 120);
-    EXPECT_EQ(pointer().child, window);
-    wyr_x11_sync(c);
-    wyr_x11_take_events(c);
+    EXPECT_EQ(query_pointer().child, window);
+    events(); // whatever came so far
     expect_no_error(wyr_test_fake_input_checked(c, button_press, 1, current_time, 0, 0, 0, 0).sequence);
-    EXPECT_EQ(pointer().mask & 0x100, 0x100); // Button1Mask
+    EXPECT_EQ(query_pointer().mask & 0x100, 0x100); // Button1Mask
     wyr_test_fake_input(c, button_release, 1, current_time, 0, 0, 0, 0);
-    EXPECT_EQ(pointer().mask & 0x100, 0);
-    auto events = wyr_x11_take_events(c);
-    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(query_pointer().mask & 0x100, 0);
+    auto buttons = wyr_x11_take_events(c);
+    ASSERT_EQ(buttons.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
-        const uint8_t *e = events[i].data();
+        const uint8_t *e = buttons[i].data();
         EXPECT_EQ(e[0] & 0x7f, i == 0 ? button_press : button_release);
         EXPECT_EQ(e[1], 1);                          // button
         EXPECT_EQ(at<uint32_t>(e, 12), window);      // event window
@@ -142,12 +107,12 @@ TEST_F(TestScenario, FakeKeysAndButtonsArePressedAndReleased) {
 TEST_F(TestScenario, CompareCursorTellsAWindowsCursor) {
     uint32_t window = create_window(root(), 300, 300, 40, 40);
     map_window(window);
-    uint32_t mine = create_cursor(1, 1);
-    uint32_t other = create_cursor(2, 2);
+    uint32_t mine = cursor_with_hot_spot(1, 1);
+    uint32_t other = cursor_with_hot_spot(2, 2);
     // No cursor of its own: None.
     EXPECT_EQ(same(window, 0), 1);
     EXPECT_EQ(same(window, mine), 0);
-    core(2, 0, Body().u32(window).u32(0x4000 /* cursor */).u32(mine)); // ChangeWindowAttributes
+    set_cursor(window, mine);
     EXPECT_EQ(same(window, mine), 1);
     EXPECT_EQ(same(window, other), 0);
     EXPECT_EQ(same(window, 0), 0);
@@ -160,15 +125,14 @@ TEST_F(TestScenario, CompareCursorTellsAWindowsCursor) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->same, 0);
     destroy_window(window);
-    core(95, 0, Body().u32(mine)); // FreeCursor
-    core(95, 0, Body().u32(other));
+    free_cursor(mine);
+    free_cursor(other);
 }
 
 TEST_F(TestScenario, AnImperviousClientIsServedDuringAnotherClientsGrab) {
     expect_no_error(wyr_test_grab_control_checked(c, 1).sequence);
-    std::string why;
-    wyr_connection_t *other = wyr_x11_connect(display().c_str(), &why);
-    ASSERT_NE(other, nullptr) << why;
+    wyr_connection_t *other = connect_another();
+    ASSERT_NE(other, nullptr);
     wyr_x11_send_raw(other, 36, 0, {}, false); // GrabServer
     wyr_x11_sync(other);
     // Were it not impervious, this would wait for the grab to end.
@@ -176,8 +140,7 @@ TEST_F(TestScenario, AnImperviousClientIsServedDuringAnotherClientsGrab) {
     EXPECT_TRUE(reply);
     wyr_x11_send_raw(other, 37, 0, {}, false); // UngrabServer
     wyr_x11_sync(other);
-    EXPECT_TRUE(wyr_x11_sync_errors(other).empty());
-    wyr_x11_disconnect(other);
+    close_clean(other);
     wyr_test_grab_control(c, 0);
 }
 
@@ -211,21 +174,14 @@ TEST_F(TestScenario, BadIdentifiersAndValuesComeBackAsTheirErrors) {
     }
 
     // CompareCursor reports through _reply ...
-    wyr_error_record_t *error = nullptr;
-    EXPECT_EQ(wyr_test_compare_cursor_reply(c, wyr_test_compare_cursor(c, bad, 0), &error), nullptr);
-    Owned<wyr_error_record_t> window_error(error);
-    expect_error(error, wyr_x11::bad_window, bad, major, 1);
-    error = nullptr;
-    EXPECT_EQ(wyr_test_compare_cursor_reply(c, wyr_test_compare_cursor(c, window, bad), &error), nullptr);
-    Owned<wyr_error_record_t> cursor_error(error);
-    expect_error(error, wyr_x11::bad_cursor, bad, major, 1);
+    expect_reply_error(wyr_test_compare_cursor_reply, wyr_test_compare_cursor(c, bad, 0), wyr_x11::bad_window, bad,
+                       major, 1);
+    expect_reply_error(wyr_test_compare_cursor_reply, wyr_test_compare_cursor(c, window, bad), wyr_x11::bad_cursor,
+                       bad, major, 1);
     // ... and the unchecked forms leave their errors to the connection.
     wyr_test_compare_cursor_reply(c, wyr_test_compare_cursor_unchecked(c, window, bad), nullptr);
     wyr_test_fake_input(c, motion_notify, absolute, current_time, bad, 0, 0, 0);
-    auto errors = take_errors();
-    ASSERT_EQ(errors.size(), 2u);
-    expect_error(errors[0].get(), wyr_x11::bad_cursor, bad, major, 1);
-    expect_error(errors[1].get(), wyr_x11::bad_window, bad, major, 2);
+    expect_errors_left(major, {{wyr_x11::bad_cursor, bad, 1}, {wyr_x11::bad_window, bad, 2}});
     destroy_window(window);
 }
 

@@ -45,7 +45,8 @@ set_property(TARGET wyr-x11-core APPEND PROPERTY LINK_DEPENDS ${wyr_x11_exports_
 function(wyr_add_server_test label)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBRARY" ${ARGN})
   set(name xserver_${label})
-  add_executable(${name} ${arg_SOURCES} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/xvfb.cpp)
+  add_executable(${name} ${arg_SOURCES} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/xvfb.cpp
+                         ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/core_requests.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   target_link_libraries(${name} PRIVATE wyr-x11-core ${arg_LIBRARY} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES SKIP_BUILD_RPATH ON)

@@ -15,15 +15,7 @@ using wyrxs::Owned;
 
 class Xf86driScenario : public wyrxs::ServerTest {
 protected:
-    void SetUp() override {
-        Connect();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!wyr_x11_query_extension(c, wyr_xf86dri_id.name).present)
-            GTEST_SKIP() << "Xvfb does not offer " << wyr_xf86dri_id.name;
-        info = extension(&wyr_xf86dri_id);
-    }
-    wyr_x11::extension_info info{};
+    void SetUp() override { UseExtension(&wyr_xf86dri_id); }
 };
 
 TEST_F(Xf86driScenario, QueryVersionAndDirectRendering) {
@@ -45,17 +37,12 @@ TEST_F(Xf86driScenario, QueryVersionAndDirectRendering) {
 
 TEST_F(Xf86driScenario, AScreenPastTheLastComesBackAsBadValue) {
     const uint32_t screen = static_cast<uint32_t>(wyr_x11_setup(c).screens.size());
-    wyr_error_record_t *error = nullptr;
-    EXPECT_EQ(wyr_xf86dri_query_direct_rendering_capable_reply(
-                  c, wyr_xf86dri_query_direct_rendering_capable(c, screen), &error),
-              nullptr);
-    Owned<wyr_error_record_t> owned(error);
-    expect_error(error, wyr_x11::bad_value, screen, info.major_opcode, 1);
+    expect_reply_error(wyr_xf86dri_query_direct_rendering_capable_reply,
+                       wyr_xf86dri_query_direct_rendering_capable(c, screen), wyr_x11::bad_value, screen,
+                       info.major_opcode, 1);
     wyr_xf86dri_query_direct_rendering_capable_reply(
         c, wyr_xf86dri_query_direct_rendering_capable_unchecked(c, screen), nullptr);
-    auto left = take_errors();
-    ASSERT_EQ(left.size(), 1u);
-    expect_error(left[0].get(), wyr_x11::bad_value, screen, info.major_opcode, 1);
+    expect_errors_left(info.major_opcode, {{wyr_x11::bad_value, screen, 1}});
 }
 
 } // namespace

@@ -5,9 +5,7 @@
 // library of ours binds); both are proven by their BadPicture error, which
 // the server can only name when it read the picture from the right bytes.
 // The barrier's effect on pointer motion needs synthetic input (XTEST).
-#include "xserver_fixture.h"
-
-#include <wyr/xfixes.h>
+#include "xfixes_regions.h"
 
 #include <array>
 
@@ -17,48 +15,17 @@ using wyrxs::at;
 using wyrxs::Body;
 using wyrxs::Owned;
 
-class XfixesScenario : public wyrxs::ServerTest {
+class XfixesScenario : public wyrxs::RegionTest {
 protected:
     void SetUp() override {
-        UseExtension(&wyr_xfixes_id);
-        if (IsSkipped() || HasFatalFailure())
+        if (!UseExtension(&wyr_xfixes_id))
             return;
         // The server answers the newer requests only after the client said
         // which version it speaks.
-        Owned<wyr_xfixes_query_version_reply_t> version(
-            wyr_xfixes_query_version_reply(c, wyr_xfixes_query_version(c, 6, 0), nullptr));
+        Owned<wyr_xfixes_query_version_reply_t> version =
+            expect_reply(wyr_xfixes_query_version_reply, wyr_xfixes_query_version(c, 6, 0));
         ASSERT_TRUE(version);
         major_version = version->major_version;
-        info = extension(&wyr_xfixes_id);
-    }
-
-    // The region's rectangles and extents, as FetchRegion reports them.
-    std::vector<wyr_rectangle_t> fetch(wyr_xfixes_region_t region, wyr_rectangle_t *extents = nullptr) {
-        wyr_error_record_t *error = nullptr;
-        Owned<wyr_xfixes_fetch_region_reply_t> reply(
-            wyr_xfixes_fetch_region_reply(c, wyr_xfixes_fetch_region(c, region), &error));
-        Owned<wyr_error_record_t> owned(error);
-        EXPECT_EQ(error, nullptr) << "FetchRegion: error " << int(error ? error->error_code : 0);
-        if (!reply)
-            return {};
-        const wyr_rectangle_t *rectangles = wyr_xfixes_fetch_region_rectangles(reply.get());
-        int length = wyr_xfixes_fetch_region_rectangles_length(reply.get());
-        wyr_rectangle_iterator_t iterator = wyr_xfixes_fetch_region_rectangles_iterator(reply.get());
-        EXPECT_EQ(iterator.data, rectangles);
-        EXPECT_EQ(iterator.remaining, length);
-        EXPECT_EQ(wyr_xfixes_fetch_region_sizeof(reply.get()), 32 + 4 * int(reply->length));
-        EXPECT_EQ(length * 8, 4 * int(reply->length));
-        if (extents)
-            *extents = reply->extents;
-        return {rectangles, rectangles + length};
-    }
-
-    wyr_xfixes_region_t region_of(std::vector<wyr_rectangle_t> rectangles) {
-        wyr_xfixes_region_t region = new_id();
-        expect_no_error(wyr_xfixes_create_region_checked(c, region, uint32_t(rectangles.size()),
-                                                         rectangles.data())
-                            .sequence);
-        return region;
     }
 
     void destroy(wyr_xfixes_region_t region) {
@@ -67,32 +34,17 @@ protected:
 
     // A 16 x 16 cursor from a 1-bit source: left half foreground (red),
     // right half background (blue); hot spot (hot_x, hot_y).
-    uint32_t create_cursor(uint16_t hot_x, uint16_t hot_y) {
-        uint32_t source = create_pixmap(1, 16, 16);
-        uint32_t clear = create_gc(source, 0);
-        fill_rectangle(source, clear, 0, 0, 16, 16);
-        uint32_t set = create_gc(source, 1);
-        fill_rectangle(source, set, 0, 0, 8, 16);
-        uint32_t cursor = new_id();
-        // CreateCursor: cid, source, mask (None), fore and back RGB, hot spot.
-        core(93, 0,
-             Body().u32(cursor).u32(source).u32(0).u16(0xffff).u16(0).u16(0).u16(0).u16(0).u16(0xffff)
-                 .u16(hot_x).u16(hot_y));
-        free_gc(clear);
-        free_gc(set);
+    uint32_t cursor_with_hot_spot(uint16_t hot_x, uint16_t hot_y) {
+        uint32_t source = bitmap(0, 0, 8, 16);
+        uint32_t cursor = create_cursor(source, {0xffff, 0, 0}, {0, 0, 0xffff}, hot_x, hot_y);
         free_pixmap(source);
         return cursor;
     }
-    void set_root_cursor(uint32_t cursor) {
-        core(2, 0, Body().u32(root()).u32(0x4000 /* cursor */).u32(cursor)); // ChangeWindowAttributes
-    }
-    void free_cursor(uint32_t cursor) { core(95, 0, Body().u32(cursor)); }
 
     uint8_t bad_region() const { return info.first_error + 0; }
     uint8_t bad_barrier() const { return info.first_error + 1; }
 
     uint32_t major_version = 0;
-    wyr_x11::extension_info info{};
 };
 
 TEST_F(XfixesScenario, QueryVersionReportsTheVersionTheServerSpeaks) {
@@ -174,16 +126,12 @@ TEST_F(XfixesScenario, RegionArithmetic) {
 
 TEST_F(XfixesScenario, RegionsFromABitmapAWindowAndAGraphicsContext) {
     // A 1-bit pixmap with the rectangle {2, 3, 4, 5} set.
-    uint32_t bitmap = create_pixmap(1, 16, 16);
-    uint32_t clear = create_gc(bitmap, 0);
-    fill_rectangle(bitmap, clear, 0, 0, 16, 16);
-    uint32_t set = create_gc(bitmap, 1);
-    fill_rectangle(bitmap, set, 2, 3, 4, 5);
+    uint32_t mask = bitmap(2, 3, 4, 5);
     wyr_xfixes_region_t region = new_id();
-    expect_no_error(wyr_xfixes_create_region_from_bitmap_checked(c, region, bitmap).sequence);
+    expect_no_error(wyr_xfixes_create_region_from_bitmap_checked(c, region, mask).sequence);
     EXPECT_EQ(fetch(region), (std::vector<wyr_rectangle_t>{{2, 3, 4, 5}}));
     destroy(region);
-    wyr_xfixes_create_region_from_bitmap(c, region, bitmap);
+    wyr_xfixes_create_region_from_bitmap(c, region, mask);
     EXPECT_EQ(fetch(region), (std::vector<wyr_rectangle_t>{{2, 3, 4, 5}}));
     destroy(region);
 
@@ -211,6 +159,7 @@ TEST_F(XfixesScenario, RegionsFromABitmapAWindowAndAGraphicsContext) {
     destroy(region);
 
     // A graphics context's clip rectangles (SetClipRectangles, YX-banded).
+    uint32_t set = create_gc(mask, 1);
     core(59, 3, Body().u32(set).u16(0).u16(0).u16(1).u16(1).u16(2).u16(2).u16(5).u16(5).u16(1).u16(1));
     expect_no_error(wyr_xfixes_create_region_from_gc_checked(c, region, set).sequence);
     EXPECT_EQ(fetch(region), (std::vector<wyr_rectangle_t>{{1, 1, 2, 2}, {5, 5, 1, 1}}));
@@ -221,24 +170,21 @@ TEST_F(XfixesScenario, RegionsFromABitmapAWindowAndAGraphicsContext) {
 
     destroy(shape);
     destroy_window(window);
-    free_gc(clear);
     free_gc(set);
-    free_pixmap(bitmap);
+    free_pixmap(mask);
 }
 
 TEST_F(XfixesScenario, AGraphicsContextClippedByARegionPaintsOnlyThere) {
     // Fill an 8 x 8 pixmap with 0, then through a GC clipped to {0, 0, 2, 2}
     // at origin (3, 4) with 0xffffff: only pixels x 3-4, y 4-5 change.
     uint32_t pixmap = create_pixmap(24, 8, 8);
-    uint32_t black = create_gc(pixmap, 0);
-    fill_rectangle(pixmap, black, 0, 0, 8, 8);
+    paint(pixmap, 0, 0, 0, 8, 8);
     uint32_t white = create_gc(pixmap, 0xffffff);
     wyr_xfixes_region_t clip = region_of({{0, 0, 2, 2}});
     expect_no_error(wyr_xfixes_set_gc_clip_region_checked(c, white, clip, 3, 4).sequence);
     fill_rectangle(pixmap, white, 0, 0, 8, 8);
     // GetImage, ZPixmap: 32 bits per pixel at depth 24.
-    Owned<uint8_t> image(static_cast<uint8_t *>(
-        round_trip(73, 2, Body().u32(pixmap).u16(0).u16(0).u16(8).u16(8).u32(0xffffffff))));
+    Owned<uint8_t> image = get_image(pixmap, 0, 0, 8, 8);
     ASSERT_TRUE(image);
     ASSERT_EQ(at<uint32_t>(image.get(), 4), 64u);
     for (int y = 0; y < 8; ++y)
@@ -251,27 +197,22 @@ TEST_F(XfixesScenario, AGraphicsContextClippedByARegionPaintsOnlyThere) {
     // The plain form, clearing the clip (region None).
     wyr_xfixes_set_gc_clip_region(c, white, 0, 0, 0);
     destroy(clip);
-    free_gc(black);
     free_gc(white);
     free_pixmap(pixmap);
 }
 
 TEST_F(XfixesScenario, TheSaveSetTakesAnotherClientsWindow) {
-    std::string why;
-    wyr_connection_t *other = wyr_x11_connect(display().c_str(), &why);
-    ASSERT_NE(other, nullptr) << why;
+    wyr_connection_t *other = connect_another();
+    ASSERT_NE(other, nullptr);
     uint32_t window = wyr_x11_generate_id(other);
-    wyrxs::Body body;
-    body.u32(window).u32(root()).u16(0).u16(0).u16(5).u16(5).u16(0).u16(1).u32(0).u32(0);
-    wyr_x11_send_raw(other, 1, 0, body.bytes, false);
+    wyrxs::send_create_window(other, window, root(), 0, 0, 5, 5);
     wyr_x11_sync(other);
     expect_no_error(wyr_xfixes_change_save_set_checked(c, 0 /* insert */, 0 /* nearest */,
                                                        1 /* map */, window)
                         .sequence);
     wyr_xfixes_change_save_set(c, 1 /* delete */, 1 /* root */, 0 /* unmap */, window);
     wyr_x11_sync(c);
-    EXPECT_TRUE(wyr_x11_sync_errors(other).empty());
-    wyr_x11_disconnect(other);
+    close_clean(other);
 }
 
 TEST_F(XfixesScenario, SelectionInputReportsANewOwner) {
@@ -280,27 +221,25 @@ TEST_F(XfixesScenario, SelectionInputReportsANewOwner) {
     expect_no_error(
         wyr_xfixes_select_selection_input_checked(c, window, selection, 7 /* all three */).sequence);
     core(22, 0, Body().u32(window).u32(selection).u32(0)); // SetSelectionOwner
-    wyr_x11_sync(c);
-    auto events = wyr_x11_take_events(c);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0][0], info.first_event + 0); // SelectionNotify
-    EXPECT_EQ(events[0][1], 0);                    // SetSelectionOwner
-    EXPECT_EQ(at<uint32_t>(events[0].data(), 4), window);
-    EXPECT_EQ(at<uint32_t>(events[0].data(), 8), window);
-    EXPECT_EQ(at<uint32_t>(events[0].data(), 12), selection);
+    auto notified = events();
+    ASSERT_EQ(notified.size(), 1u);
+    EXPECT_EQ(notified[0][0], info.first_event + 0); // SelectionNotify
+    EXPECT_EQ(notified[0][1], 0);                    // SetSelectionOwner
+    EXPECT_EQ(at<uint32_t>(notified[0].data(), 4), window);
+    EXPECT_EQ(at<uint32_t>(notified[0].data(), 8), window);
+    EXPECT_EQ(at<uint32_t>(notified[0].data(), 12), selection);
     // The plain form, selecting nothing: no further event.
     wyr_xfixes_select_selection_input(c, window, selection, 0);
     core(22, 0, Body().u32(0).u32(selection).u32(0));
-    wyr_x11_sync(c);
-    for (auto &event : wyr_x11_take_events(c)) // the old owner's core SelectionClear only
+    for (auto &event : events()) // the old owner's core SelectionClear only
         EXPECT_EQ(event[0], 29);
     destroy_window(window);
 }
 
 TEST_F(XfixesScenario, CursorsImagesNamesAndReplacement) {
-    uint32_t big = create_cursor(1, 2);
+    uint32_t big = cursor_with_hot_spot(1, 2);
     // A second cursor with another hot spot, named.
-    uint32_t named = create_cursor(3, 4);
+    uint32_t named = cursor_with_hot_spot(3, 4);
     const std::string name = "wyrcursor"; // 9 bytes: 3 pad bytes follow
     expect_no_error(
         wyr_xfixes_set_cursor_name_checked(c, named, uint16_t(name.size()), name.data()).sequence);
@@ -319,7 +258,7 @@ TEST_F(XfixesScenario, CursorsImagesNamesAndReplacement) {
     // Cursor notification and the current cursor: the pointer lies on the
     // root window, so the root's cursor is the one shown.
     expect_no_error(wyr_xfixes_select_cursor_input_checked(c, root(), 1 /* display cursor */).sequence);
-    set_root_cursor(named);
+    set_cursor(root(), named);
     Owned<wyr_xfixes_get_cursor_image_reply_t> image(
         wyr_xfixes_get_cursor_image_reply(c, wyr_xfixes_get_cursor_image(c), nullptr));
     ASSERT_TRUE(image);
@@ -348,9 +287,8 @@ TEST_F(XfixesScenario, CursorsImagesNamesAndReplacement) {
               name);
     EXPECT_EQ(wyr_xfixes_get_cursor_image_and_name_sizeof(both.get()), 32 + 1024 + 9);
 
-    wyr_x11_sync(c);
     bool notified = false;
-    for (auto &event : wyr_x11_take_events(c))
+    for (auto &event : events())
         if (event[0] == info.first_event + 1) { // CursorNotify
             notified = true;
             EXPECT_EQ(at<uint32_t>(event.data(), 4), root());
@@ -361,7 +299,7 @@ TEST_F(XfixesScenario, CursorsImagesNamesAndReplacement) {
     wyr_xfixes_select_cursor_input(c, root(), 0);
 
     // ChangeCursorByName: what shows a cursor of that name now shows `fresh`.
-    uint32_t fresh = create_cursor(5, 6);
+    uint32_t fresh = cursor_with_hot_spot(5, 6);
     expect_no_error(
         wyr_xfixes_change_cursor_by_name_checked(c, fresh, uint16_t(name.size()), name.data()).sequence);
     image.reset(wyr_xfixes_get_cursor_image_reply(c, wyr_xfixes_get_cursor_image_unchecked(c), nullptr));
@@ -392,7 +330,7 @@ TEST_F(XfixesScenario, CursorsImagesNamesAndReplacement) {
     wyr_xfixes_hide_cursor(c, root());
     wyr_xfixes_show_cursor(c, root());
 
-    set_root_cursor(0);
+    set_cursor(root(), 0);
     for (auto cursor : {big, named, fresh})
         free_cursor(cursor);
 }
@@ -441,13 +379,7 @@ TEST_F(XfixesScenario, BadIdentifiersComeBackAsTheirErrors) {
     const wyr_rectangle_t one{0, 0, 1, 1};
     const uint8_t bad_region = this->bad_region();
     const uint8_t bad_picture = wyr_x11_query_extension(c, "RENDER").first_error + 1;
-    struct Case {
-        const char *request;
-        uint32_t sequence;
-        uint8_t code;
-        uint16_t minor;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"ChangeSaveSet", wyr_xfixes_change_save_set_checked(c, 0, 0, 0, bad).sequence, wyr_x11::bad_window, 1},
         {"SelectSelectionInput", wyr_xfixes_select_selection_input_checked(c, bad, 1, 0).sequence,
          wyr_x11::bad_window, 2},
@@ -487,26 +419,15 @@ TEST_F(XfixesScenario, BadIdentifiersComeBackAsTheirErrors) {
          wyr_x11::bad_window, 31},
         {"DeletePointerBarrier", wyr_xfixes_delete_pointer_barrier_checked(c, bad).sequence, bad_barrier(), 32},
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.request);
-        expect_checked_error(k.sequence, k.code, bad, major, k.minor);
-    }
+    expect_checked_errors(cases, bad, major);
     // Requests with replies: the checked form reports through _reply ...
-    wyr_error_record_t *error = nullptr;
-    EXPECT_EQ(wyr_xfixes_fetch_region_reply(c, wyr_xfixes_fetch_region(c, bad), &error), nullptr);
-    Owned<wyr_error_record_t> fetch_error(error);
-    expect_error(error, bad_region, bad, major, 19);
-    error = nullptr;
-    EXPECT_EQ(wyr_xfixes_get_cursor_name_reply(c, wyr_xfixes_get_cursor_name(c, bad), &error), nullptr);
-    Owned<wyr_error_record_t> name_error(error);
-    expect_error(error, wyr_x11::bad_cursor, bad, major, 24);
+    expect_reply_error(wyr_xfixes_fetch_region_reply, wyr_xfixes_fetch_region(c, bad), bad_region, bad, major, 19);
+    expect_reply_error(wyr_xfixes_get_cursor_name_reply, wyr_xfixes_get_cursor_name(c, bad), wyr_x11::bad_cursor,
+                       bad, major, 24);
     // ... and the unchecked forms leave their errors to the connection.
     wyr_xfixes_fetch_region_reply(c, wyr_xfixes_fetch_region_unchecked(c, bad), nullptr);
     wyr_xfixes_destroy_region(c, bad);
-    auto errors = take_errors();
-    ASSERT_EQ(errors.size(), 2u);
-    expect_error(errors[0].get(), bad_region, bad, major, 19);
-    expect_error(errors[1].get(), bad_region, bad, major, 10);
+    expect_errors_left(major, {{bad_region, bad, 19}, {bad_region, bad, 10}});
     destroy(good);
 }
 

@@ -12,13 +12,7 @@ using wyrxs::Owned;
 
 class XineramaScenario : public wyrxs::ServerTest {
 protected:
-    void SetUp() override {
-        UseExtension(&wyr_xinerama_id);
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        info = extension(&wyr_xinerama_id);
-    }
-    wyr_x11::extension_info info{};
+    void SetUp() override { UseExtension(&wyr_xinerama_id); }
 };
 
 TEST_F(XineramaScenario, QueryVersionReportsOneOne) {
@@ -113,25 +107,16 @@ TEST_F(XineramaScenario, TheScreenListHoldsTheWholeScreen) {
 TEST_F(XineramaScenario, BadIdentifiersComeBackAsTheirErrors) {
     const uint32_t bad = new_id(); // never created
     const uint8_t major = info.major_opcode;
-    wyr_error_record_t *error = nullptr;
-    EXPECT_EQ(wyr_xinerama_get_state_reply(c, wyr_xinerama_get_state(c, bad), &error), nullptr);
-    Owned<wyr_error_record_t> state_error(error);
-    expect_error(error, wyr_x11::bad_window, bad, major, 1);
-    error = nullptr;
-    EXPECT_EQ(wyr_xinerama_get_screen_count_reply(c, wyr_xinerama_get_screen_count(c, bad), &error), nullptr);
-    Owned<wyr_error_record_t> count_error(error);
-    expect_error(error, wyr_x11::bad_window, bad, major, 2);
-    error = nullptr;
-    EXPECT_EQ(wyr_xinerama_get_screen_size_reply(c, wyr_xinerama_get_screen_size(c, bad, 0), &error), nullptr);
-    Owned<wyr_error_record_t> size_error(error);
-    expect_error(error, wyr_x11::bad_window, bad, major, 3);
+    expect_reply_error(wyr_xinerama_get_state_reply, wyr_xinerama_get_state(c, bad), wyr_x11::bad_window, bad, major,
+                       1);
+    expect_reply_error(wyr_xinerama_get_screen_count_reply, wyr_xinerama_get_screen_count(c, bad),
+                       wyr_x11::bad_window, bad, major, 2);
+    expect_reply_error(wyr_xinerama_get_screen_size_reply, wyr_xinerama_get_screen_size(c, bad, 0),
+                       wyr_x11::bad_window, bad, major, 3);
     // The unchecked forms leave their errors to the connection.
     wyr_xinerama_get_state_reply(c, wyr_xinerama_get_state_unchecked(c, bad), nullptr);
     wyr_xinerama_get_screen_size_reply(c, wyr_xinerama_get_screen_size_unchecked(c, bad, 0), nullptr);
-    auto errors = take_errors();
-    ASSERT_EQ(errors.size(), 2u);
-    expect_error(errors[0].get(), wyr_x11::bad_window, bad, major, 1);
-    expect_error(errors[1].get(), wyr_x11::bad_window, bad, major, 3);
+    expect_errors_left(major, {{wyr_x11::bad_window, bad, 1}, {wyr_x11::bad_window, bad, 3}});
 }
 
 } // namespace

@@ -12,19 +12,12 @@
 
 namespace {
 
-using wyrxs::Body;
 using wyrxs::Owned;
 
 class XvScenario : public wyrxs::ServerTest {
 protected:
-    void SetUp() override {
-        UseExtension(&wyr_xv_id);
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        info = extension(&wyr_xv_id);
-    }
+    void SetUp() override { UseExtension(&wyr_xv_id); }
     uint8_t bad_port() const { return info.first_error + 0; }
-    wyr_x11::extension_info info{};
 };
 
 TEST_F(XvScenario, QueryExtensionReportsVersionTwo) {
@@ -82,32 +75,25 @@ TEST_F(XvScenario, ABadPortComesBackAsBadPort) {
     uint32_t gc = create_gc(window, 0);
     const uint32_t yv12 = 0x32315659;
     const uint8_t data[6] = {1, 2, 3, 4, 5, 6}; // 6 bytes: 2 pad bytes follow
-    struct Case {
-        const char *request;
-        uint32_t sequence;
-        uint16_t minor;
-    };
-    const Case cases[] = {
-        {"UngrabPort", wyr_xv_ungrab_port_checked(c, bad, 0).sequence, 4},
-        {"PutVideo", wyr_xv_put_video_checked(c, bad, window, gc, 0, 0, 1, 1, 0, 0, 1, 1).sequence, 5},
-        {"PutStill", wyr_xv_put_still_checked(c, bad, window, gc, 0, 0, 1, 1, 0, 0, 1, 1).sequence, 6},
-        {"GetVideo", wyr_xv_get_video_checked(c, bad, window, gc, 0, 0, 1, 1, 0, 0, 1, 1).sequence, 7},
-        {"GetStill", wyr_xv_get_still_checked(c, bad, window, gc, 0, 0, 1, 1, 0, 0, 1, 1).sequence, 8},
-        {"StopVideo", wyr_xv_stop_video_checked(c, bad, window).sequence, 9},
-        {"SelectPortNotify", wyr_xv_select_port_notify_checked(c, bad, 1).sequence, 11},
-        {"SetPortAttribute", wyr_xv_set_port_attribute_checked(c, bad, 1, 5).sequence, 13},
+    const uint8_t port = bad_port();
+    const ErrorCase cases[] = {
+        {"UngrabPort", wyr_xv_ungrab_port_checked(c, bad, 0).sequence, port, 4},
+        {"PutVideo", wyr_xv_put_video_checked(c, bad, window, gc, 0, 0, 1, 1, 0, 0, 1, 1).sequence, port, 5},
+        {"PutStill", wyr_xv_put_still_checked(c, bad, window, gc, 0, 0, 1, 1, 0, 0, 1, 1).sequence, port, 6},
+        {"GetVideo", wyr_xv_get_video_checked(c, bad, window, gc, 0, 0, 1, 1, 0, 0, 1, 1).sequence, port, 7},
+        {"GetStill", wyr_xv_get_still_checked(c, bad, window, gc, 0, 0, 1, 1, 0, 0, 1, 1).sequence, port, 8},
+        {"StopVideo", wyr_xv_stop_video_checked(c, bad, window).sequence, port, 9},
+        {"SelectPortNotify", wyr_xv_select_port_notify_checked(c, bad, 1).sequence, port, 11},
+        {"SetPortAttribute", wyr_xv_set_port_attribute_checked(c, bad, 1, 5).sequence, port, 13},
         {"PutImage",
          wyr_xv_put_image_checked(c, bad, window, gc, yv12, 0, 0, 2, 2, 0, 0, 2, 2, 2, 2, sizeof data, data)
              .sequence,
-         18},
+         port, 18},
         {"ShmPutImage",
          wyr_xv_shm_put_image_checked(c, bad, window, gc, 0, yv12, 0, 0, 0, 2, 2, 0, 0, 2, 2, 2, 2, 0).sequence,
-         19},
+         port, 19},
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.request);
-        expect_checked_error(k.sequence, bad_port(), bad, major, k.minor);
-    }
+    expect_checked_errors(cases, bad, major);
 
     // Requests with replies: through _reply's error ...
     wyr_error_record_t *errors[7] = {};

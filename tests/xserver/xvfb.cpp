@@ -143,21 +143,6 @@ Xvfb::~Xvfb() {
     }
 }
 
-// Out of line: inlined with constant sizes, vector growth trips GCC 12's
-// bogus -Wstringop-overflow / -Warray-bounds.
-__attribute__((noinline)) Body &Body::pad(size_t n) {
-    bytes.resize(bytes.size() + n, 0);
-    return *this;
-}
-
-__attribute__((noinline)) Body &Body::raw(const void *p, size_t n) {
-    size_t old = bytes.size();
-    bytes.resize(old + n);
-    if (n)
-        std::memcpy(bytes.data() + old, p, n);
-    return *this;
-}
-
 Xvfb *ServerTest::server_ = nullptr;
 
 void ServerTest::SetUpTestSuite() {
@@ -187,12 +172,35 @@ void ServerTest::Connect() {
     ASSERT_NE(c, nullptr) << why;
 }
 
-void ServerTest::UseExtension(const wyr_extension_t *ext) {
+bool ServerTest::UseExtension(const wyr_extension_t *ext) {
+    use_extension_or_skip(ext);
+    return c && !IsSkipped() && !HasFatalFailure();
+}
+
+void ServerTest::use_extension_or_skip(const wyr_extension_t *ext) {
     Connect();
     if (!c)
         return;
     if (!wyr_x11_query_extension(c, ext->name).present)
         GTEST_SKIP() << "the server does not offer " << ext->name;
+    info = extension(ext);
+}
+
+wyr_connection_t *ServerTest::connect_another() {
+    std::string why;
+    wyr_connection_t *other = wyr_x11_connect(display().c_str(), &why);
+    EXPECT_NE(other, nullptr) << why;
+    return other;
+}
+
+void ServerTest::close_clean(wyr_connection_t *other) {
+    for (auto *error : wyr_x11_sync_errors(other)) {
+        ADD_FAILURE() << "protocol error on a second connection: code " << int(error->error_code)
+                      << ", major " << int(error->major_opcode) << ", minor " << error->minor_opcode;
+        std::free(error);
+    }
+    EXPECT_EQ(wyr_x11_failure(other), "");
+    wyr_x11_disconnect(other);
 }
 
 void ServerTest::TearDown() {
@@ -214,11 +222,33 @@ std::vector<Owned<wyr_error_record_t>> ServerTest::take_errors() {
     return out;
 }
 
+void ServerTest::expect_errors_left(uint8_t major, const std::vector<LeftError> &expected) {
+    auto left = take_errors();
+    ASSERT_EQ(left.size(), expected.size()) << "errors left to the connection";
+    for (size_t k = 0; k < left.size(); ++k) {
+        SCOPED_TRACE("error " + std::to_string(k) + " left to the connection");
+        expect_error(left[k].get(), expected[k].code, expected[k].bad_value, major, expected[k].minor);
+    }
+}
+
+std::vector<std::vector<uint8_t>> ServerTest::events() {
+    wyr_x11_sync(c);
+    return wyr_x11_take_events(c);
+}
+
 void ServerTest::expect_error(const wyr_error_record_t *error, uint8_t code, uint32_t bad_value,
                               uint8_t major, uint16_t minor) {
     ASSERT_NE(error, nullptr) << "expected error " << int(code) << ", got none";
     EXPECT_EQ(error->error_code, code);
     EXPECT_EQ(error->bad_value, bad_value);
+    EXPECT_EQ(error->major_opcode, major);
+    EXPECT_EQ(error->minor_opcode, minor);
+}
+
+void ServerTest::expect_error_code(const wyr_error_record_t *error, uint8_t code, uint8_t major,
+                                   uint16_t minor) {
+    ASSERT_NE(error, nullptr) << "expected error " << int(code) << ", got none";
+    EXPECT_EQ(error->error_code, code);
     EXPECT_EQ(error->major_opcode, major);
     EXPECT_EQ(error->minor_opcode, minor);
 }
@@ -231,84 +261,24 @@ void ServerTest::expect_checked_error(uint32_t sequence, uint8_t code, uint32_t 
     expect_error(error, code, bad_value, major, minor);
 }
 
+void ServerTest::expect_checked_error_code(uint32_t sequence, uint8_t code, uint8_t major, uint16_t minor) {
+    wyr_error_record_t *error = nullptr;
+    EXPECT_EQ(wyr_wait_for_reply(c, sequence, &error), nullptr);
+    Owned<wyr_error_record_t> owned(error);
+    expect_error_code(error, code, major, minor);
+}
+
 void ServerTest::expect_no_error(uint32_t sequence) {
     wyr_error_record_t *error = nullptr;
     EXPECT_EQ(wyr_wait_for_reply(c, sequence, &error), nullptr);
     Owned<wyr_error_record_t> owned(error);
+    expect_no_error_record(error);
+}
+
+void ServerTest::expect_no_error_record(const wyr_error_record_t *error) {
     EXPECT_EQ(error, nullptr) << "error " << int(error->error_code) << " on major "
-                              << int(error->major_opcode) << " minor " << error->minor_opcode;
-}
-
-void *ServerTest::round_trip(uint8_t major, uint8_t data, const Body &body) {
-    uint32_t sequence = wyr_x11_send_raw(c, major, data, body.bytes, true);
-    wyr_error_record_t *error = nullptr;
-    void *reply = wyr_wait_for_reply(c, sequence, &error);
-    Owned<wyr_error_record_t> owned(error);
-    EXPECT_EQ(error, nullptr) << "core request " << int(major) << ": error "
-                              << int(error ? error->error_code : 0);
-    EXPECT_NE(reply, nullptr) << "core request " << int(major) << ": no reply";
-    return reply;
-}
-
-uint32_t ServerTest::create_window(uint32_t parent, int16_t x, int16_t y, uint16_t width,
-                                   uint16_t height, uint16_t window_class, uint32_t event_mask) {
-    uint32_t window = new_id();
-    Body body;
-    body.u32(window).u32(parent).u16(static_cast<uint16_t>(x)).u16(static_cast<uint16_t>(y));
-    body.u16(width).u16(height).u16(0).u16(window_class).u32(0 /* CopyFromParent visual */);
-    body.u32(event_mask ? 0x800u /* event-mask */ : 0u);
-    if (event_mask)
-        body.u32(event_mask);
-    // CreateWindow: depth 0 (CopyFromParent; 0 is required for InputOnly).
-    expect_no_error(wyr_x11_send_raw(c, 1, 0, body.bytes, false));
-    return window;
-}
-
-void ServerTest::map_window(uint32_t window) {
-    expect_no_error(wyr_x11_send_raw(c, 8, 0, Body().u32(window).bytes, false));
-}
-
-void ServerTest::destroy_window(uint32_t window) {
-    expect_no_error(wyr_x11_send_raw(c, 4, 0, Body().u32(window).bytes, false));
-}
-
-uint32_t ServerTest::create_pixmap(uint8_t depth, uint16_t width, uint16_t height) {
-    uint32_t pixmap = new_id();
-    Body body;
-    body.u32(pixmap).u32(root()).u16(width).u16(height);
-    expect_no_error(wyr_x11_send_raw(c, 53, depth, body.bytes, false));
-    return pixmap;
-}
-
-void ServerTest::free_pixmap(uint32_t pixmap) {
-    expect_no_error(wyr_x11_send_raw(c, 54, 0, Body().u32(pixmap).bytes, false));
-}
-
-uint32_t ServerTest::create_gc(uint32_t drawable, uint32_t foreground) {
-    uint32_t gc = new_id();
-    Body body;
-    body.u32(gc).u32(drawable).u32(0x4 /* foreground */).u32(foreground);
-    expect_no_error(wyr_x11_send_raw(c, 55, 0, body.bytes, false));
-    return gc;
-}
-
-void ServerTest::free_gc(uint32_t gc) {
-    expect_no_error(wyr_x11_send_raw(c, 60, 0, Body().u32(gc).bytes, false));
-}
-
-void ServerTest::fill_rectangle(uint32_t drawable, uint32_t gc, int16_t x, int16_t y,
-                                uint16_t width, uint16_t height) {
-    Body body;
-    body.u32(drawable).u32(gc).u16(static_cast<uint16_t>(x)).u16(static_cast<uint16_t>(y));
-    body.u16(width).u16(height);
-    expect_no_error(wyr_x11_send_raw(c, 70, 0, body.bytes, false));
-}
-
-uint32_t ServerTest::intern_atom(const std::string &name) {
-    Body body;
-    body.u16(static_cast<uint16_t>(name.size())).pad(2).str(name);
-    Owned<uint8_t> reply(static_cast<uint8_t *>(round_trip(16, 0, body)));
-    return reply ? at<uint32_t>(reply.get(), 8) : 0;
+                              << int(error->major_opcode) << " minor " << error->minor_opcode
+                              << ", value " << error->bad_value;
 }
 
 } // namespace wyrxs

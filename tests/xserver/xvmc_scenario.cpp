@@ -14,15 +14,7 @@ using wyrxs::Owned;
 
 class XvmcScenario : public wyrxs::ServerTest {
 protected:
-    void SetUp() override {
-        Connect();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!wyr_x11_query_extension(c, wyr_xvmc_id.name).present)
-            GTEST_SKIP() << "Xvfb does not offer " << wyr_xvmc_id.name;
-        info = extension(&wyr_xvmc_id);
-    }
-    wyr_x11::extension_info info{};
+    void SetUp() override { UseExtension(&wyr_xvmc_id); }
 };
 
 TEST_F(XvmcScenario, QueryVersionReportsVersionOne) {
@@ -40,11 +32,8 @@ TEST_F(XvmcScenario, AnUnknownPortComesBackAsBadPort) {
     const wyr_x11::extension_info xv = wyr_x11_query_extension(c, "XVideo");
     ASSERT_TRUE(xv.present) << "XvMC without XVideo";
     const uint32_t bad = new_id(); // never created
-    wyr_error_record_t *error = nullptr;
-    EXPECT_EQ(wyr_xvmc_list_surface_types_reply(c, wyr_xvmc_list_surface_types(c, bad), &error),
-              nullptr);
-    Owned<wyr_error_record_t> owned(error);
-    expect_error(error, xv.first_error + 0 /* BadPort */, bad, info.major_opcode, 1);
+    expect_reply_error(wyr_xvmc_list_surface_types_reply, wyr_xvmc_list_surface_types(c, bad),
+                       uint8_t(xv.first_error + 0) /* BadPort */, bad, info.major_opcode, 1);
 }
 
 } // namespace

@@ -23,12 +23,11 @@ TEST_F(X11Core, SetupDescribesTheScreenTheServerWasStartedWith) {
     EXPECT_EQ(screen().root_depth, 24);
     EXPECT_FALSE(wyr_x11_setup(c).vendor.empty());
     // GetGeometry of the root window agrees.
-    Owned<uint8_t> geometry(static_cast<uint8_t *>(round_trip(14, 0, Body().u32(root()))));
-    ASSERT_TRUE(geometry);
-    EXPECT_EQ(geometry.get()[1], 24);                   // depth
-    EXPECT_EQ(at<uint32_t>(geometry.get(), 8), root()); // root
-    EXPECT_EQ(at<uint16_t>(geometry.get(), 16), wyrxs::screen_width);
-    EXPECT_EQ(at<uint16_t>(geometry.get(), 18), wyrxs::screen_height);
+    wyrxs::Geometry g = geometry(root());
+    EXPECT_EQ(g.depth, 24);
+    EXPECT_EQ(g.root, root());
+    EXPECT_EQ(g.width, wyrxs::screen_width);
+    EXPECT_EQ(g.height, wyrxs::screen_height);
 }
 
 TEST_F(X11Core, ErrorsOfCheckedRequestsComeBackToTheirWaitAndTheOthersToTheList) {
@@ -238,7 +237,7 @@ TEST_F(X11Core, DescriptorsTravelBothWays) {
         // format (2, ZPixmap), 3 pad bytes, shmseg, offset.
         Body get;
         get.u32(pixmap).u16(0).u16(0).u16(4).u16(4).u32(0xffffffff).u8(2).pad(3).u32(segment).u32(0);
-        Owned<uint8_t> image(static_cast<uint8_t *>(round_trip(shm.major_opcode, 4, get)));
+        Owned<uint8_t> image = round_trip(shm.major_opcode, 4, get);
         ASSERT_TRUE(image);
         EXPECT_EQ(image.get()[1], 24);                      // depth
         EXPECT_EQ(at<uint32_t>(image.get(), 12), 4u * 4 * 4); // size: 16 pixels of 32 bits
