@@ -114,10 +114,13 @@ std::vector<std::string> common_rules(const Extension &ext) {
         rules.push_back(
             "Accessors. The functions named after a list (for a list called items: _items, "
             "_items_length, _items_end, _items_iterator) and the _sizeof functions read only "
-            "the record they are given (a reply, a request laid out in "
-            "memory, or one element of a list) and return pointers into it, valid as long as "
-            "that record is. They never allocate, copy or check: the record must hold what its "
-            "counts promise.");
+            "the record they are given (a reply, a request laid out in memory, " +
+            std::string(ext.events.empty() ? "" : "an event, ") +
+            "or one element of a list) and return pointers into it, valid as long as that "
+            "record is; they never allocate or copy. Given a reply, they read nothing past its 32 + 4 "
+            "x length bytes: a walk over variable-size records stops at the reply's end. The "
+            "pointers and counts they return are those the record's own fields give: hold "
+            "them against the record's size before reading through them.");
         rules.push_back(
             "Ends and iterators. A list's _end and a wire type's _end return the position just "
             "past the last element: a pointer to the byte after it, a remaining count of 0 and "
