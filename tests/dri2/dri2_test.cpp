@@ -208,6 +208,27 @@ TEST(Dri2Connect, TheDeviceNameFollowsTheDriverNameAndItsPad) {
     }
 }
 
+// n = 2^32 - 2: the ends add n unsigned at pointer width, 2^32 + 30 past R
+// (a signed n would land at R + 30), while the indexes keep the low 32 bits
+// and the size wraps modulo 2^32.  p = ((n + 3) & ~3) - n = 2 in 32 bits.
+TEST(Dri2Connect, ADriverNameLengthPast2To31IsWidenedUnsignedWhileTheSizeWraps) {
+    if (sizeof(void *) < 8) {
+        GTEST_SKIP() << "positions past 2^32 need 64-bit pointers";
+    }
+    constexpr ptrdiff_t k4G = ptrdiff_t(1) << 32;
+    Buffer reply(32);
+    reply.fill(0, 32, 0xFF).put32(8, 0xFFFFFFFEu).put32(12, 5);
+    const auto *r = reply.as<wyr_dri2_connect_reply_t>();
+
+    expect_at(wyr_dri2_connect_driver_name_end(r), r, {k4G + 30, 0, 30});
+    EXPECT_EQ(offset_of(wyr_dri2_connect_alignment_pad(r), r), k4G + 30);
+    EXPECT_EQ(wyr_dri2_connect_alignment_pad_length(r), 2);
+    expect_at(wyr_dri2_connect_alignment_pad_end(r), r, {k4G + 32, 0, 32});
+    EXPECT_EQ(offset_of(wyr_dri2_connect_device_name(r), r), k4G + 32);
+    expect_at(wyr_dri2_connect_device_name_end(r), r, {k4G + 37, 0, 37});
+    EXPECT_EQ(wyr_dri2_connect_sizeof(r), 37);
+}
+
 // ---------------------------------------------------------------------------
 // The buffer lists of both replies, and the two record iterators.
 

@@ -202,6 +202,44 @@ TEST(Xf86driDeviceInfo, ThePrivateWordsFollowTheirCount) {
     }
 }
 
+// Counts of 2^31 and more: the ends and the back list's start add their
+// lengths unsigned at pointer width, past R + 2^32, while the indexes keep the
+// low 32 bits and the sizes wrap modulo 2^32.
+TEST(Xf86driReplyLists, CountsPast2To31AreWidenedUnsignedWhileTheSizesWrap) {
+    if (sizeof(void *) < 8) {
+        GTEST_SKIP() << "positions past 2^32 need 64-bit pointers";
+    }
+    constexpr ptrdiff_t k4G = ptrdiff_t(1) << 32;
+    for (const StringReply &row : string_replies) {
+        SCOPED_TRACE(row.name);
+        Buffer reply(32);
+        reply.fill(0, 32, 0xFF).put32(row.length_at, 0xFFFFFFFEu);
+        const void *r = reply.data();
+        expect_at(row.end(r), r, {k4G + 30, 0, 30});
+        EXPECT_EQ(row.size(r), 30);
+    }
+    {
+        SCOPED_TRACE("GetDeviceInfo, c = 2^30 + 1: 4c is 2^32 + 4 at pointer width");
+        Buffer reply(32);
+        reply.fill(0, 32, 0xFF).put32(4, 0).put32(28, 0x40000001u);
+        const auto *r = reply.as<wyr_xf86dri_get_device_info_reply_t>();
+        expect_at(wyr_xf86dri_get_device_info_device_private_end(r), r, {k4G + 36, 0, 36});
+        EXPECT_EQ(wyr_xf86dri_get_device_info_sizeof(r), 36);
+    }
+    {
+        SCOPED_TRACE("GetDrawableInfo, a = 2^29 + 1, b = 1: 8a is 2^32 + 8 at pointer width");
+        Buffer reply(36);
+        reply.fill(0, 36, 0xFF).put32(4, 1).put32(24, 0x20000001u).put32(32, 1);
+        const auto *r = reply.as<wyr_xf86dri_get_drawable_info_reply_t>();
+        expect_at(wyr_xf86dri_get_drawable_info_clip_rects_iterator(r), r, {36, 0x20000001, 36});
+        EXPECT_EQ(offset_of(wyr_xf86dri_get_drawable_info_back_clip_rects(r), r), k4G + 44);
+        const auto back = wyr_xf86dri_get_drawable_info_back_clip_rects_iterator(r);
+        expect_at(back, r, {k4G + 44, 1, 44});
+        expect_at(wyr_xf86dri_drm_clip_rect_end(back), r, {k4G + 52, 0, 52});
+        EXPECT_EQ(wyr_xf86dri_get_drawable_info_sizeof(r), 52);
+    }
+}
+
 TEST(Xf86driClipRectIterator, StepsByEightBytes) {
     Buffer list(128);
     auto *p = reinterpret_cast<wyr_xf86dri_drm_clip_rect_t *>(list.data() + 32);
