@@ -367,6 +367,9 @@ TEST_F(RecordScenario, FutureClientsAreRecordedFromTheirStart) {
     range.client_started = 1;
     wyr_record_context_t context = new_id();
     wyr_record_create_context(c, context, 0, 1, 1, &future_clients, &range);
+    // The context must exist before the data connection enables it: the
+    // server serves the two connections in no fixed order.
+    wyr_x11_sync(c);
     wyr_record_enable_context_cookie_t enabled = wyr_record_enable_context_unchecked(data, context);
     wyr_x11_reply_series(data, enabled.sequence);
     Owned<wyr_record_enable_context_reply_t> start(wyr_record_enable_context_reply(data, enabled, nullptr));
