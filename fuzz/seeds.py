@@ -15,12 +15,13 @@ lists of variable-size records.  A list of fixed-size records needs no
 particular bytes; it gets one and three elements of a byte pattern, their
 size read from the generated case.
 
-Each seed goes to fuzz/corpus/<prefix>/seed-<case>-<n>, and each input that
-once found a fault (FAULTS) to fault-<case>-<n>; files of other names there
-are left alone.  Run it after ./build.sh fuzz whenever a description adds,
+Each seed goes to fuzz/corpus/<prefix>/seed-<hash>, and each input that once
+found a fault (FAULTS) to fault-<hash>, named by the SHA-1 of its bytes as
+libFuzzer names its inputs; files of other names there are left alone.  Run it after ./build.sh fuzz whenever a description adds,
 removes or reorders cases: it exits 1 when a case has no seed or a seed
 names a case that the target lacks.
 """
+import hashlib
 import pathlib
 import re
 import struct
@@ -484,8 +485,9 @@ def main():
                 print(f"seeds.py: {prefix}: no seed for {name}", file=sys.stderr)
                 failed = True
             for kind, made in (("seed", records), ("fault", faults)):
-                for n, r in enumerate(made.get(name, []), 1):
-                    (corpus / f"{kind}-{name}-{n}").write_bytes(bytes([selector]) + bytes(r.b))
+                for r in made.get(name, []):
+                    data = bytes([selector]) + bytes(r.b)
+                    (corpus / f"{kind}-{hashlib.sha1(data).hexdigest()}").write_bytes(data)
     sys.exit(1 if failed else 0)
 
 

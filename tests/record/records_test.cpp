@@ -162,7 +162,7 @@ struct TwoListCase {
     ptrdiff_t ranges_at;
 };
 
-TEST(RecordRequestLists, RangesFollowTheClientSpecifications) {
+TEST(RecordRequestLists, RangesFollowTheClientSpecs) {
     const TwoListCase cases[] = {
         {2, 3, 100, {28, 0, 28}, 28},
         {0, 0, 20, {20, 0, 20}, 20},
@@ -188,7 +188,7 @@ TEST(RecordRequestLists, RangesFollowTheClientSpecifications) {
     }
 }
 
-TEST(RecordRequestLists, UnregisterClientsSpecificationsFromByte12) {
+TEST(RecordRequestLists, UnregisterClientsSpecsFromByte12) {
     struct Case {
         uint32_t specs;
         int size;

@@ -17,7 +17,7 @@ TEST(RecordExtensionRecord, CarriesTheWireNameAndAZeroSlot) {
     wyrtest::expect_extension_record(wyr_record_id, "RECORD");
 }
 
-// The caller's lists: two client specifications and one range.
+// The caller's lists: two client specs and one range.
 const wyr_record_client_spec_t specs[2] = {0x00200000, 1};
 const wyr_record_range_t ranges[1] = {{{1, 127}, {0, 0}, {{128, 130}, {0, 9}}, {{0, 0}, {0, 0}},
                                        {2, 34}, {0, 0}, {0, 0}, 1, 1}};
@@ -31,7 +31,7 @@ const std::vector<wyrtest::RequestRow> &sends() {
         {"QueryVersion", 0, true, WYR_WITH_REPLY(wyr_record_query_version, 1, 13), 8,
          bytes(u16bytes(1), u16bytes(13))},
         // Element header at byte 8; bytes 9-11 zero whatever else is passed.
-        {"CreateContext, 2 specifications and 1 range", 1, false,
+        {"CreateContext, 2 client specs and 1 range", 1, false,
          WYR_NO_REPLY(wyr_record_create_context, 0x00A00001, 0xFF, 2, 1, specs, ranges), 20,
          bytes(u32bytes(0x00A00001), {0xFF, 0, 0, 0}, u32bytes(2), u32bytes(1)), 0,
          {{specs, 8}, {ranges, 24}}},

@@ -1,6 +1,6 @@
 // X-Resource send and reply functions against the stand-in core: the fixed
 // part after the header (6 bytes for QueryVersion, the header alone for
-// QueryClients), the vector with the caller's specification lists, the flags
+// QueryClients), the vector with the caller's spec lists, the flags
 // and the request description of every request, the two request sizes, and
 // the reply path.
 #include <wyr/res.h>
@@ -44,15 +44,15 @@ const std::vector<Send> &sends() {
         {{"QueryClientPixmapBytes", 3, true,
           WYR_WITH_REPLY(wyr_res_query_client_pixmap_bytes, 0x00400000), 8, u32bytes(0x00400000)},
          8},
-        {{"QueryClientIds, no specifications", 4, true,
+        {{"QueryClientIds, no client-identifier specs", 4, true,
           WYR_WITH_REPLY(wyr_res_query_client_ids, 0, id_specs), 8, u32bytes(0), 0,
           {{id_specs, 0}}},
          8},
-        {{"QueryClientIds, 3 specifications", 4, true,
+        {{"QueryClientIds, 3 client-identifier specs", 4, true,
           WYR_WITH_REPLY(wyr_res_query_client_ids, 3, id_specs), 8, u32bytes(3), 0,
           {{id_specs, 24}}},
          32},
-        {{"QueryResourceBytes, 2 specifications", 5, true,
+        {{"QueryResourceBytes, 2 resource-identifier specs", 5, true,
           WYR_WITH_REPLY(wyr_res_query_resource_bytes, 0x00200000, 2, resource_specs), 12,
           bytes(u32bytes(0x00200000), u32bytes(2)), 0, {{resource_specs, 16}}},
          28},

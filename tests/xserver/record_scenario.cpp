@@ -26,7 +26,7 @@ using wyrxs::at;
 using wyrxs::Body;
 using wyrxs::Owned;
 
-// Special client specifications and reply categories of the RECORD protocol.
+// Special client specs and reply categories of the RECORD protocol.
 constexpr wyr_record_client_spec_t future_clients = 2;
 constexpr uint8_t from_server = 0, from_client = 1, client_started = 2, client_died = 3,
                   start_of_data = 4, end_of_data = 5;
@@ -63,7 +63,7 @@ protected:
     }
 
     // The intercepted clients of a GetContext reply, walked with the
-    // library's iterator: each client's specification and ranges.
+    // library's iterator: each client's spec and ranges.
     std::vector<std::pair<uint32_t, std::vector<wyr_record_range_t>>>
     intercepted(const wyr_record_get_context_reply_t *reply) {
         std::vector<std::pair<uint32_t, std::vector<wyr_record_range_t>>> out;
@@ -104,7 +104,7 @@ TEST_F(RecordScenario, QueryVersionUnchecked) {
     EXPECT_EQ(reply->minor_version, 13);
 }
 
-// CreateContext over client specifications and ranges; GetContext walked as
+// CreateContext over client specs and ranges; GetContext walked as
 // a list of client infos gives them back; RegisterClients adds a client,
 // UnregisterClients takes one away.
 TEST_F(RecordScenario, ContextsQueryBackWithTheirClientsAndRanges) {
@@ -425,7 +425,7 @@ TEST_F(RecordScenario, BadIdentifiersComeBackAsTheirErrors) {
         {"FreeContext", wyr_record_free_context_checked(c, bad).sequence, bad_context(), 7},
     };
     expect_checked_errors(cases, bad, major);
-    // A client specification that names no client: a BadMatch (with no value).
+    // A client spec that names no client: a BadMatch (with no value).
     expect_checked_error_code(
         wyr_record_create_context_checked(c, new_id(), 0, 1, 1, &bad_client, &range).sequence,
         wyr_x11::bad_match, major, 1);

@@ -152,7 +152,7 @@ TEST_F(ResScenario, QueryClientIdsFindsOurProcess) {
     wyr_res_client_id_value_iterator_t i = wyr_res_query_client_ids_ids_iterator(reply.get());
     EXPECT_EQ(static_cast<void *>(i.data), reply.get() + 1);
     EXPECT_EQ(i.index, 32);
-    // The XID value is the specification alone; the PID value holds one 32-bit value.
+    // The XID value is its client-identifier spec alone; the PID value holds one 32-bit value.
     EXPECT_EQ(i.data->spec.client, base);
     EXPECT_EQ(i.data->spec.mask, client_xid_mask);
     EXPECT_EQ(i.data->length, 0u);
@@ -194,12 +194,13 @@ TEST_F(ResScenario, QueryClientIdsFindsOurProcess) {
 // with a tile refers to the tile's pixmap; every resource of our client is
 // measured.
 //
-// Left out, for what the server (Xorg 21.1) does with them: a specification
-// with a resource and a client other than 0 finds nothing (the server
-// compares the resource's client number with the client's identifier), and
-// a specification with a type finds nothing (the server compares the type's
-// atom with its own number for the type).  The bytes we send are right: the
-// same specifications without type and with client 0 find what they name.
+// Left out, for what the server (Xorg 21.1) does with them: a
+// resource-identifier spec with a resource and a client other than 0 finds
+// nothing (the server compares the resource's client number with the
+// client's identifier), and a spec with a type finds nothing (the server
+// compares the type's atom with its own number for the type).  The bytes we
+// send are right: the same specs without type and with client 0 find what
+// they name.
 TEST_F(ResScenario, QueryResourceBytesMeasuresOurResources) {
     const uint32_t pixmap_atom = 20;
     const uint32_t gc_atom = intern_atom("GC");
