@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -225,28 +226,34 @@ template <auto F> void create_alarm_aux(long n) {
     }
 }
 
-template <auto F> void value_list_serialize(long n) {
-    alignas(8) unsigned char out[32];
-    for (long k = 0; k < n; ++k) {
-        void *buffer = out;
-        keep(F(&buffer, 0x3F, &data->alarm));
+// The three value-list functions over one list: its unpacked record and its
+// packed bytes in the fixture, and the mask that selects every member.
+template <auto Unpacked, auto Packed, uint32_t Mask> struct value_list_drivers {
+    template <auto F> static void serialize(long n) {
+        alignas(8) unsigned char out[sizeof(data->*Packed)];
+        for (long k = 0; k < n; ++k) {
+            void *buffer = out;
+            keep(F(&buffer, Mask, &(data->*Unpacked)));
+        }
+        keep(out);
     }
-    keep(out);
-}
 
-template <auto F> void value_list_unpack(long n) {
-    wyr_sync_create_alarm_value_list_t out;
-    for (long k = 0; k < n; ++k) {
-        keep(F(data->packed_alarm, 0x3F, &out));
+    template <auto F> static void unpack(long n) {
+        std::remove_reference_t<decltype(data->*Unpacked)> out;
+        for (long k = 0; k < n; ++k) {
+            keep(F(data->*Packed, Mask, &out));
+        }
+        keep(out);
     }
-    keep(out);
-}
 
-template <auto F> void value_list_sizeof(long n) {
-    for (long k = 0; k < n; ++k) {
-        keep(F(data->packed_alarm, 0x3F));
+    template <auto F> static void size(long n) {
+        for (long k = 0; k < n; ++k) {
+            keep(F(data->*Packed, Mask));
+        }
     }
-}
+};
+
+using alarm_list = value_list_drivers<&fixture::alarm, &fixture::packed_alarm, 0x3F>;
 
 template <auto F> void name_after_pixels(long n) {
     for (long k = 0; k < n; ++k) {
@@ -375,28 +382,8 @@ template <auto F> void attributes_aux(long n) {
     }
 }
 
-template <auto F> void attributes_serialize(long n) {
-    alignas(8) unsigned char out[64];
-    for (long k = 0; k < n; ++k) {
-        void *buffer = out;
-        keep(F(&buffer, 0x7FFF, &data->attributes));
-    }
-    keep(out);
-}
-
-template <auto F> void attributes_unpack(long n) {
-    wyr_screensaver_set_attributes_value_list_t out;
-    for (long k = 0; k < n; ++k) {
-        keep(F(data->packed_attributes, 0x7FFF, &out));
-    }
-    keep(out);
-}
-
-template <auto F> void attributes_sizeof(long n) {
-    for (long k = 0; k < n; ++k) {
-        keep(F(data->packed_attributes, 0x7FFF));
-    }
-}
+using attributes_list =
+    value_list_drivers<&fixture::attributes, &fixture::packed_attributes, 0x7FFF>;
 
 // ---------------------------------------------------------------------------
 // The pairs
@@ -424,10 +411,10 @@ const pair pairs[] = {
     PAIR("request with a list (16 rectangles)", create_region, xfixes_create_region),
     PAIR("value-list request, packed list", create_alarm_packed, sync_create_alarm),
     PAIR("_aux with a value list (6 members)", create_alarm_aux, sync_create_alarm_aux),
-    PAIR("value-list serialize (6 members)", value_list_serialize,
+    PAIR("value-list serialize (6 members)", alarm_list::serialize,
          sync_create_alarm_value_list_serialize),
-    PAIR("value-list unpack (6 members)", value_list_unpack, sync_create_alarm_value_list_unpack),
-    PAIR("value-list _sizeof (6 members)", value_list_sizeof, sync_create_alarm_value_list_sizeof),
+    PAIR("value-list unpack (6 members)", alarm_list::unpack, sync_create_alarm_value_list_unpack),
+    PAIR("value-list _sizeof (6 members)", alarm_list::size, sync_create_alarm_value_list_sizeof),
     PAIR("list after a variable part", name_after_pixels, xfixes_get_cursor_image_and_name_name),
     PAIR("list iterator", rectangles_iterator, xfixes_fetch_region_rectangles_iterator),
     PAIR("fixed-size _next", format_next, xv_format_next),
@@ -452,11 +439,11 @@ const pair pairs[] = {
     PAIR("event list iterator", redirect_notify, present_redirect_notify_notifies_iterator),
     PAIR("event _sizeof", redirect_notify_sizeof, present_redirect_notify_sizeof),
     PAIR("_aux with a value list (15 members)", attributes_aux, screensaver_set_attributes_aux),
-    PAIR("value-list serialize (15 members)", attributes_serialize,
+    PAIR("value-list serialize (15 members)", attributes_list::serialize,
          screensaver_set_attributes_value_list_serialize),
-    PAIR("value-list unpack (15 members)", attributes_unpack,
+    PAIR("value-list unpack (15 members)", attributes_list::unpack,
          screensaver_set_attributes_value_list_unpack),
-    PAIR("value-list _sizeof (15 members)", attributes_sizeof,
+    PAIR("value-list _sizeof (15 members)", attributes_list::size,
          screensaver_set_attributes_value_list_sizeof),
 };
 constexpr size_t pair_count = sizeof pairs / sizeof pairs[0];
