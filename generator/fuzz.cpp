@@ -37,10 +37,8 @@ public:
 
     std::string run() {
         for (const auto &type : ext_.types) {
-            if (type->kind == TypeKind::Variable) {
-                variable_list_case(*type);
-            } else if (type->iterator) {
-                fixed_list_case(*type);
+            if (type->kind == TypeKind::Variable || type->iterator) {
+                list_case(*type);
             }
         }
         for (const Request &r : ext_.requests) {
@@ -177,26 +175,19 @@ private:
         cases_.push_back(name);
     }
 
-    // A list of records of a variable-size type.
-    void variable_list_case(const Type &t) {
+    // A list of records of one type, as many as the bytes hold: a
+    // variable-size type walked as far as its records lie within them, a
+    // fixed-size one (whose _next and _end read nothing) counted in whole
+    // elements.
+    void list_case(const Type &t) {
         walker(t);
+        std::string remaining =
+            t.kind == TypeKind::Variable ? "size" : "size / " + str(t.size);
         add_case("list_of_" + t.stem(),
                  "    wyr_fuzz::Record record(data, size);\n"
                  "    " + t.iterator_name() + " i;\n"
                  "    i.data = reinterpret_cast<" + t.c_name + " *>(record.data());\n"
-                 "    i.remaining = static_cast<int32_t>(size);\n"
-                 "    i.index = 0;\n"
-                 "    walk_" + t.stem() + "(i, record.data(), record.end());\n");
-    }
-
-    // A list of fixed-size records: _next and _end, which read nothing.
-    void fixed_list_case(const Type &t) {
-        walker(t);
-        add_case("list_of_" + t.stem(),
-                 "    wyr_fuzz::Record record(data, size);\n"
-                 "    " + t.iterator_name() + " i;\n"
-                 "    i.data = reinterpret_cast<" + t.c_name + " *>(record.data());\n"
-                 "    i.remaining = static_cast<int32_t>(size / " + str(t.size) + ");\n"
+                 "    i.remaining = static_cast<int32_t>(" + remaining + ");\n"
                  "    i.index = 0;\n"
                  "    walk_" + t.stem() + "(i, record.data(), record.end());\n");
     }
