@@ -76,7 +76,7 @@ std::string Emitter::start_of(const Record &rec, size_t index) const {
         prev = rec.prefix + "_" + previous.name + "_end(R)";
     } else if (rec.reply && previous.element->kind == TypeKind::Variable) {
         const Type &e = *previous.element;
-        prev = "wyr::variable_end_within<" + e.stem() + "_sizeof, " + e.stem() + "_next>(" +
+        prev = "wyr::variable_end_within<" + e.stem() + "_sizeof>(" +
                rec.prefix + "_" + previous.name + "_iterator(R), wyr::reply_end(R, R->length), " +
                str(e.size) + ")";
     } else {

@@ -205,14 +205,18 @@ template <class Iterator> inline wyr_untyped_iterator_t fixed_end(Iterator i, ui
     return wyr_untyped_iterator_t{end, 0, index};
 }
 
-// Variable-size step: on by the element's own size, which becomes the index.
-template <int (*ElementSizeof)(const void *), class Iterator>
-inline void variable_next(Iterator *i) {
-    int32_t s = ElementSizeof(i->data);
+// One step over a variable-size record of s bytes, which becomes the index.
+template <class Iterator> inline void step_over(Iterator *i, int32_t s) {
     char *child = advance(i->data, s);
     i->index = index_of(i->data, child);
     i->remaining = one_less(i->remaining);
     i->data = reinterpret_cast<decltype(i->data)>(child);
+}
+
+// Variable-size step: on by the element's own size.
+template <int (*ElementSizeof)(const void *), class Iterator>
+inline void variable_next(Iterator *i) {
+    step_over(i, ElementSizeof(i->data));
 }
 
 // Variable-size end: steps a copy with the type's exported step while
@@ -229,17 +233,21 @@ inline wyr_untyped_iterator_t variable_end(Iterator i) {
 // walk_within is.  A walk cut short returns the end itself, remaining 0 and
 // the end's offset from the reply as the index (the iterator's index counts
 // from the reply), so that a part placed after the list starts at the end.
-template <int (*ElementSizeof)(const void *), auto Next, class Iterator>
+template <int (*ElementSizeof)(const void *), class Iterator>
 inline wyr_untyped_iterator_t variable_end_within(Iterator i, const char *end, uint32_t fixed) {
     const Iterator first = i;
     bool cut = false;
     while (i.remaining > 0) {
-        if (room(i.data, end) < fixed ||
-            static_cast<uint32_t>(ElementSizeof(i.data)) < fixed) {
+        if (room(i.data, end) < fixed) {
             cut = true;
             break;
         }
-        Next(&i);
+        int32_t s = ElementSizeof(i.data);
+        if (static_cast<uint32_t>(s) < fixed) {
+            cut = true;
+            break;
+        }
+        step_over(&i, s);
     }
     if (cut || room(i.data, end) < 0) {
         uint32_t offset = static_cast<uint32_t>(first.index) + static_cast<uint32_t>(room(first.data, end));

@@ -8,3 +8,19 @@ add_test(NAME generator.command_reports_file_line_column
          COMMAND ${CMAKE_COMMAND} -DWYR_GEN=$<TARGET_FILE:wyr-gen>
                  -DDESCRIPTION=${CMAKE_CURRENT_LIST_DIR}/unknown_type.toml
                  -P ${CMAKE_CURRENT_LIST_DIR}/command_test.cmake)
+
+# A description that no library has, built and run: the part after a list of
+# variable-size records in a reply, found by a walk bounded by the reply's end.
+set(wyr_walks_dir ${CMAKE_CURRENT_BINARY_DIR}/walks)
+add_custom_command(
+  OUTPUT ${wyr_walks_dir}/wyr/toy.h ${wyr_walks_dir}/toy.cpp
+  COMMAND wyr-gen ${CMAKE_CURRENT_LIST_DIR}/walks/toy.toml --header ${wyr_walks_dir}/wyr/toy.h
+          --source ${wyr_walks_dir}/toy.cpp
+  DEPENDS wyr-gen ${CMAKE_CURRENT_LIST_DIR}/walks/toy.toml
+  VERBATIM)
+add_executable(generator_walk_test ${CMAKE_CURRENT_LIST_DIR}/walks/walk_test.cpp
+                                   ${wyr_walks_dir}/toy.cpp)
+target_include_directories(generator_walk_test PRIVATE ${wyr_walks_dir} ${PROJECT_SOURCE_DIR}/include
+                                                       ${PROJECT_SOURCE_DIR}/src/common)
+target_link_libraries(generator_walk_test PRIVATE wyr-core GTest::gtest_main)
+gtest_discover_tests(generator_walk_test TEST_PREFIX "generator.")
