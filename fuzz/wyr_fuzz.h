@@ -31,11 +31,7 @@ public:
     // A request laid out in memory: 4 x its 16-bit length field bytes, at
     // least its fixed part, the length field at byte 2 set to match.
     static Record request(const uint8_t *data, size_t size, uint32_t fixed) {
-        size_t bytes = size / 4 * 4;
-        size_t least = (fixed + 3u) / 4u * 4u;
-        if (bytes < least) {
-            bytes = least;
-        }
+        size_t bytes = whole_words(size, fixed);
         if (bytes > 4 * 0xffff) {
             bytes = 4 * 0xffff;
         }
@@ -48,11 +44,7 @@ public:
     // A record whose 32-bit word at `word` counts its whole length in 4-byte
     // units: 4 x that word bytes, at least its fixed part.
     static Record counted(const uint8_t *data, size_t size, uint32_t fixed, uint32_t word) {
-        size_t bytes = size / 4 * 4;
-        size_t least = (fixed + 3u) / 4u * 4u;
-        if (bytes < least) {
-            bytes = least;
-        }
+        size_t bytes = whole_words(size, fixed);
         Record r(data, size, bytes);
         uint32_t length = static_cast<uint32_t>(bytes / 4);
         memcpy(r.data_ + word, &length, 4);
@@ -75,6 +67,14 @@ public:
     const uint8_t *end() const { return data_ + size_; }
 
 private:
+    // The input's whole 4-byte words, and at least the fixed part rounded up
+    // to a word.
+    static size_t whole_words(size_t size, uint32_t fixed) {
+        size_t bytes = size / 4 * 4;
+        size_t least = (fixed + 3u) / 4u * 4u;
+        return bytes < least ? least : bytes;
+    }
+
     Record(const uint8_t *data, size_t size, size_t bytes)
         : data_(static_cast<uint8_t *>(malloc(bytes == 0 ? 1 : bytes))), size_(bytes) {
         if (data_ == nullptr) {
