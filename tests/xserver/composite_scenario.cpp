@@ -40,7 +40,7 @@ TEST_F(CompositeScenario, QueryVersionReportsZeroFour) {
         wyr_composite_query_version_reply(c, wyr_composite_query_version(c, 0, 4), nullptr));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->response_type, 1);
-    EXPECT_EQ(reply->major_version, 0u);
+    WYRXS_EXPECT_ZERO_FIELD(reply, major_version, 8, 4);
     EXPECT_EQ(reply->minor_version, 4u);
     // The server lowers only the major version to the client's; with
     // major 0 it reports its own minor version.

@@ -1,8 +1,9 @@
 // DPMS against the fixture's server, through the library's exported functions.
 //
 // Xvfb does not offer DPMS (21.1 lists no DPMS extension, not even when
-// started with +extension DPMS): every test here is then reported as skipped
-// with that reason.  On a server that offers it the scenario runs in full.
+// started with +extension DPMS), and neither does Xorg with the dummy video
+// driver, which sets no power levels: every test here is then reported as
+// skipped with that reason.  On a server that offers it the scenario runs in full.
 // DPMS names no resources, so its errors are proven with values the server
 // refuses.
 #include "xserver_fixture.h"
@@ -97,7 +98,7 @@ TEST_F(DpmsScenario, EnableDisableAndForcedLevels) {
     expect_no_error(wyr_dpms_disable_checked(c).sequence);
     Owned<wyr_dpms_info_reply_t> now = dpms_info();
     ASSERT_TRUE(now);
-    EXPECT_EQ(now->state, 0);
+    WYRXS_EXPECT_ZERO_FIELD(now, state, 10, 1);
     EXPECT_EQ(now->power_level, dpms_on);
     // A level is forced only while DPMS is enabled.
     expect_checked_error_code(wyr_dpms_force_level_checked(c, dpms_off).sequence, wyr_x11::bad_match,

@@ -153,7 +153,7 @@ TEST_F(PresentScenario, QueryCapabilitiesOfAWindowAndOfTheRoot) {
         wyr_present_query_capabilities_reply(c, wyr_present_query_capabilities(c, window), nullptr));
     ASSERT_TRUE(reply);
     // The software fallback offers no asynchronous flips, fences or UST timing.
-    EXPECT_EQ(reply->capabilities, 0u);
+    WYRXS_EXPECT_ZERO_FIELD(reply, capabilities, 8, 4);
     EXPECT_EQ(reply->length, 0u);
     reply.reset(wyr_present_query_capabilities_reply(c, wyr_present_query_capabilities_unchecked(c, root()),
                                                      nullptr));

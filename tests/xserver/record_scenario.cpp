@@ -277,7 +277,7 @@ TEST_F(RecordScenario, AnEnabledContextRecordsTheChosenProtocol) {
         wyr_untyped_iterator_t end = wyr_record_enable_context_data_end(r.get());
         EXPECT_EQ(end.data, bytes + length);
         EXPECT_EQ(end.index, 32 + length);
-        EXPECT_EQ(r->element_header, 0);
+        WYRXS_EXPECT_ZERO_FIELD(r, element_header, 8, 1);
         switch (r->category) {
         case end_of_data:
             ended = true;
@@ -289,7 +289,7 @@ TEST_F(RecordScenario, AnEnabledContextRecordsTheChosenProtocol) {
         case from_server:
         case from_client:
             EXPECT_EQ(r->xid_base, base);
-            EXPECT_EQ(r->client_swapped, 0);
+            WYRXS_EXPECT_ZERO_FIELD(r, client_swapped, 9, 1);
             // The elements one after another: requests by their length
             // word; replies by theirs; errors and events 32 bytes.
             for (int at_byte = 0; at_byte < length;) {

@@ -65,7 +65,7 @@ protected:
         EXPECT_TRUE(reply);
         if (!reply)
             return 0;
-        EXPECT_EQ(reply->bytes_overflow, 0u);
+        WYRXS_EXPECT_ZERO_FIELD(reply, bytes_overflow, 12, 4);
         return reply->bytes;
     }
 

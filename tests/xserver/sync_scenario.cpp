@@ -169,7 +169,7 @@ TEST_F(SyncScenario, AlarmsCreatedThroughTheValueListQueryBackWithTheirValues) {
     EXPECT_EQ(reply->trigger.test_type, positive_comparison);
     EXPECT_EQ(reply->delta, (wyr_sync_int64_t{0, 1}));
     EXPECT_EQ(reply->events, 1);
-    EXPECT_EQ(reply->state, 0); // active
+    WYRXS_EXPECT_ZERO_FIELD(reply, state, 37, 1); // active
 
     // ChangeAlarm with the value alone (bit 2), packed by the library.
     wyr_sync_change_alarm_value_list_t change{};

@@ -1,6 +1,6 @@
-# Server tests: the libraries against a real X server (Xvfb, started by the
-# fixture), through a core connection library that talks X11 on the server's
-# socket.
+# Server tests: the libraries against a real X server (Xvfb, or Xorg with the
+# dummy video driver, started by the fixture), through a core connection
+# library that talks X11 on the server's socket.
 #
 # The real-socket core is a second libwyr.so.1 (same SONAME as the stand-in in
 # core/), built in a directory of its own so that it never shadows the
@@ -40,7 +40,7 @@ target_link_options(wyr-x11-core PRIVATE -Wl,--version-script=${wyr_x11_exports_
 set_property(TARGET wyr-x11-core APPEND PROPERTY LINK_DEPENDS ${wyr_x11_exports_map})
 
 # wyr_add_server_test(<label> SOURCES <sources> [LIBRARY <targets>]): the
-# executable xserver_<label>, bound to the real-socket core, with the Xvfb
+# executable xserver_<label>, bound to the real-socket core, with the server
 # fixture; its tests are xserver.<label>.*.
 function(wyr_add_server_test label)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBRARY" ${ARGN})

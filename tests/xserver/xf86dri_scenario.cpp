@@ -1,7 +1,8 @@
 // XFree86-DRI against Xvfb, through the library's exported functions.
 //
-// Xvfb has no direct-rendering driver and does not offer XFree86-DRI, so on
-// Xvfb every test here is reported as skipped with that reason.  On a server
+// Xvfb has no direct-rendering driver and does not offer XFree86-DRI (nor
+// does Xorg with the dummy video driver), so on Xvfb every test here is
+// reported as skipped with that reason.  On a server
 // that offers it, what needs no kernel device is proven: the version, whether
 // screen 0 can render directly, and a screen number past the last screen
 // coming back as BadValue.

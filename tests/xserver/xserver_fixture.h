@@ -1,7 +1,8 @@
-// Fixture of the server tests: one Xvfb per test executable, a fresh
-// connection through the real-socket core per test, the checks of errors and
-// replies, and helpers for the core requests that scenarios need (their wire
-// form in core_requests.h).
+// Fixture of the server tests: one server per test executable (Xvfb, or
+// Xorg for the scenarios of XorgTest), a fresh connection through the
+// real-socket core per test, the checks of errors and replies, and helpers
+// for the core requests that scenarios need (their wire form in
+// core_requests.h).
 //
 // A scenario:
 //   class XfixesScenario : public wyrxs::ServerTest {
@@ -12,8 +13,8 @@
 //           ... what every test of the scenario needs first ...
 //       }
 //   };
-// UseExtension connects and skips the test (with the reason) when Xvfb is
-// missing or the server does not offer the extension.  At the end of every
+// UseExtension connects and skips the test (with the reason) when the server
+// is missing or does not offer the extension.  At the end of every
 // test the fixture makes a round trip and fails the test for every protocol
 // error that the test did not collect (through a _reply or _checked wait, or
 // through take_errors).
@@ -25,12 +26,15 @@
 #include "core_requests.h"
 #include "wyr_x11.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // Rectangles compare and print by their four members.
@@ -41,36 +45,88 @@ inline std::ostream &operator<<(std::ostream &out, const wyr_rectangle_t &r) {
     return out << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
 }
 
+// A reply field that the server fills with 0, read through its member: a
+// member laid on a pad byte would read 0 as well, so the member's place in
+// the record (its offset and width, written from the protocol's encoding) is
+// checked beside its value.
+#define WYRXS_EXPECT_ZERO_FIELD(record, member, offset, width)                                     \
+    do {                                                                                           \
+        using wyrxs_record = std::remove_cvref_t<decltype(*(record))>;                             \
+        EXPECT_EQ(static_cast<uint64_t>((record)->member), 0u) << #member;                         \
+        EXPECT_EQ(offsetof(wyrxs_record, member), size_t{offset}) << #member " is off its place";  \
+        EXPECT_EQ(sizeof((record)->member), size_t{width})                                         \
+            << #member " has another width on the wire";                                           \
+    } while (0)
+
 namespace wyrxs {
 
-// An Xvfb process on a display of its own: -displayfd picks a free display,
-// -nolisten tcp -nolisten unix leave only the socket in the abstract
+// An X server process on a display of its own: -displayfd picks a free
+// display, -nolisten tcp -nolisten unix leave only the socket in the abstract
 // namespace, which disappears with the process, and -nolock writes no lock
-// file; nothing is left on disk.  The process is ended when this object is
-// destroyed, and if the test process dies first it gets SIGTERM from the
-// kernel.
-class Xvfb {
+// file, so servers of tests that run side by side never clash.  What the
+// server writes (its output, and Xorg's configuration and log) stays in a
+// directory of its own, removed with this object.  The process is ended
+// when this object is destroyed, and if the test process dies first it gets
+// SIGTERM from the kernel.
+class ServerProcess {
 public:
-    // Starts the server; on failure, display() is empty and why() tells why.
-    // missing() is true when no Xvfb executable is on PATH.
-    explicit Xvfb(const std::vector<std::string> &extra_arguments = {});
-    ~Xvfb();
-    Xvfb(const Xvfb &) = delete;
-    Xvfb &operator=(const Xvfb &) = delete;
+    virtual ~ServerProcess();
+    ServerProcess(const ServerProcess &) = delete;
+    ServerProcess &operator=(const ServerProcess &) = delete;
 
+    // The executable's name, for messages.
+    const std::string &name() const { return name_; }
+    // On failure, display() is empty and why() tells why.  missing() is true
+    // when this machine cannot run the server at all (it is not installed,
+    // or it needs root), as opposed to a server that failed to start.
     const std::string &display() const { return display_; }
     const std::string &why() const { return why_; }
     bool missing() const { return missing_; }
 
+protected:
+    explicit ServerProcess(std::string name) : name_(std::move(name)) {}
+    // Whether the executable is on PATH; if not, the server is missing.
+    bool on_path();
+    // Makes the private directory; false (and why()) on failure.
+    bool make_directory();
+    const std::string &directory() const { return directory_; }
+    // Runs the executable with the display and listening options and
+    // `arguments`, and waits until it reports its display.  Its output goes
+    // to output.log in the directory, which why() quotes on failure.
+    void start(const std::vector<std::string> &arguments);
+    void set_missing(std::string why) {
+        missing_ = true;
+        why_ = std::move(why);
+    }
+    void add_to_why(const std::string &text) { why_ += text; }
+
 private:
+    std::string name_;
     int pid_ = -1;
     std::string display_;
     std::string why_;
-    std::string log_dir_;
+    std::string directory_;
     bool missing_ = false;
 };
 
-// The screen size Xvfb is started with.
+// Xvfb, the virtual framebuffer server, with one screen of depth 24.
+class Xvfb : public ServerProcess {
+public:
+    explicit Xvfb(const std::vector<std::string> &extra_arguments = {});
+};
+
+// The stock Xorg server with the dummy video driver (Debian xserver-xorg-core
+// and xserver-xorg-video-dummy): unlike Xvfb it offers DRI2, though the dummy
+// driver sets up no direct rendering for it.  It runs headless only as root,
+// with a configuration of its own in the private directory (dummy device,
+// monitor and screen; no input devices), on a seat other than seat0 so that
+// it takes no virtual terminal.
+class Xorg : public ServerProcess {
+public:
+    Xorg();
+};
+
+// The screen size both servers are started with.
 constexpr uint16_t screen_width = 1280;
 constexpr uint16_t screen_height = 1024;
 
@@ -244,10 +300,24 @@ protected:
     // A reply of a core request sent raw, null (and a test failure) on error.
     Owned<uint8_t> round_trip(uint8_t major, uint8_t data, const Body &body);
 
+    // Starts the suite's server, once per test executable.
+    template <class Server> static void start_server() {
+        if (!server_)
+            server_ = new Server;
+    }
+
 private:
     void use_extension_or_skip(const wyr_extension_t *ext);
     static void expect_no_error_record(const wyr_error_record_t *error);
-    static Xvfb *server_;
+    static ServerProcess *server_;
+};
+
+// The fixture on Xorg with the dummy video driver instead of Xvfb, for the
+// extensions that Xvfb does not offer.  Its tests skip (with the reason) when
+// Xorg is not installed or the tests do not run as root.
+class XorgTest : public ServerTest {
+protected:
+    static void SetUpTestSuite() { start_server<Xorg>(); }
 };
 
 } // namespace wyrxs

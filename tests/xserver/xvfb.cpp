@@ -1,4 +1,4 @@
-// The Xvfb process and the server-test fixture.
+// The server processes (Xvfb, Xorg) and the server-test fixture.
 #include "xserver_fixture.h"
 
 #include <fcntl.h>
@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -19,16 +21,6 @@ namespace wyrxs {
 
 namespace {
 
-bool xvfb_on_path() {
-    const char *path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
-
 std::string read_file(const std::string &path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -36,32 +28,46 @@ std::string read_file(const std::string &path) {
     return s.str();
 }
 
+void write_file(const std::string &path, const std::string &text) {
+    std::ofstream out(path);
+    out << text;
+}
+
 } // namespace
 
-Xvfb::Xvfb(const std::vector<std::string> &extra_arguments) {
-    if (!xvfb_on_path()) {
-        missing_ = true;
-        why_ = "no Xvfb on PATH (Debian package xvfb)";
-        return;
-    }
-    char dir_template[] = "/tmp/wyr-xvfb-XXXXXX";
-    if (!mkdtemp(dir_template)) {
-        why_ = std::string("mkdtemp: ") + std::strerror(errno);
-        return;
-    }
-    log_dir_ = dir_template;
-    const std::string log = log_dir_ + "/xvfb.log";
+bool ServerProcess::on_path() {
+    const char *path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((dir + "/" + name_).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
 
+bool ServerProcess::make_directory() {
+    std::string lower = name_;
+    for (char &ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::string dir_template = "/tmp/wyr-" + lower + "-XXXXXX";
+    if (!mkdtemp(dir_template.data())) {
+        why_ = std::string("mkdtemp: ") + std::strerror(errno);
+        return false;
+    }
+    directory_ = dir_template;
+    return true;
+}
+
+void ServerProcess::start(const std::vector<std::string> &extra_arguments) {
+    const std::string log = directory_ + "/output.log";
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) {
         why_ = std::string("pipe: ") + std::strerror(errno);
         return;
     }
     // The server writes its display number to descriptor 3 when it accepts connections.
-    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-nolisten",
-                                          "unix", "-nolock", "-noreset", "-screen", "0",
-                                          std::to_string(screen_width) + "x" +
-                                              std::to_string(screen_height) + "x24"};
+    std::vector<std::string> arguments = {name_,       "-displayfd", "3",       "-nolisten", "tcp",
+                                          "-nolisten", "unix",       "-nolock", "-noreset"};
     arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
     std::vector<char *> argv;
     for (auto &a : arguments)
@@ -89,7 +95,7 @@ Xvfb::Xvfb(const std::vector<std::string> &extra_arguments) {
         dup2(out, 1);
         dup2(out, 2);
         dup2(ready[1], 3); // dup2 clears close-on-exec on the copy
-        execvp("Xvfb", argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     pid_ = pid;
@@ -102,13 +108,13 @@ Xvfb::Xvfb(const std::vector<std::string> &extra_arguments) {
             deadline - std::chrono::steady_clock::now());
         pollfd p{ready[0], POLLIN, 0};
         if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-            why_ = "Xvfb did not report a display within 30 s";
+            why_ = name_ + " did not report a display within 30 s";
             break;
         }
         char buffer[16];
         ssize_t n = read(ready[0], buffer, sizeof buffer);
         if (n <= 0) {
-            why_ = "Xvfb exited before it reported a display";
+            why_ = name_ + " exited before it reported a display";
             break;
         }
         number.append(buffer, static_cast<size_t>(n));
@@ -118,11 +124,11 @@ Xvfb::Xvfb(const std::vector<std::string> &extra_arguments) {
         number.pop_back();
         display_ = ":" + number;
     } else {
-        why_ += "; its log:\n" + read_file(log);
+        why_ += "; its output:\n" + read_file(log);
     }
 }
 
-Xvfb::~Xvfb() {
+ServerProcess::~ServerProcess() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status;
@@ -137,18 +143,108 @@ Xvfb::~Xvfb() {
             waitpid(pid_, &status, 0);
         }
     }
-    if (!log_dir_.empty()) {
-        unlink((log_dir_ + "/xvfb.log").c_str());
-        rmdir(log_dir_.c_str());
+    if (!directory_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
     }
 }
 
-Xvfb *ServerTest::server_ = nullptr;
-
-void ServerTest::SetUpTestSuite() {
-    if (!server_)
-        server_ = new Xvfb;
+Xvfb::Xvfb(const std::vector<std::string> &extra_arguments) : ServerProcess("Xvfb") {
+    if (!on_path()) {
+        set_missing("no Xvfb on PATH (Debian package xvfb)");
+        return;
+    }
+    if (!make_directory())
+        return;
+    std::vector<std::string> arguments = {
+        "-screen", "0", std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24"};
+    arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
+    start(arguments);
 }
+
+namespace {
+
+// The configuration of Xorg: the dummy driver's screen of depth 24, in the
+// size that Xvfb's screen has; the monitor's ranges admit the standard modes
+// of that size.
+std::string xorg_conf() {
+    return R"(Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 16384
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 28.0-80.0
+    VertRefresh 48.0-75.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes ")" + std::to_string(screen_width) + "x" + std::to_string(screen_height) + R"("
+    EndSubSection
+EndSection
+Section "ServerLayout"
+    Identifier "layout"
+    Screen "screen"
+EndSection
+)";
+}
+
+// The server flags stand in the configuration directory of the server's own:
+// it must hold a .conf file, or Xorg reads the machine's /etc/X11/xorg.conf.d
+// instead.  AutoAddDevices off keeps the machine's input devices out; the
+// core keyboard and pointer that Xorg then asks for have no driver, which it
+// logs and carries on without.
+const char xorg_flags_conf[] = R"(Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "AutoAddGPU" "false"
+EndSection
+)";
+
+} // namespace
+
+Xorg::Xorg() : ServerProcess("Xorg") {
+    if (!on_path()) {
+        set_missing("no Xorg on PATH (Debian packages xserver-xorg-core and xserver-xorg-video-dummy)");
+        return;
+    }
+    if (geteuid() != 0) {
+        set_missing("Xorg runs with a configuration of its own only as root; the tests run as uid " +
+                    std::to_string(geteuid()));
+        return;
+    }
+    if (!make_directory())
+        return;
+    const std::string config = directory() + "/xorg.conf";
+    const std::string config_dir = directory() + "/xorg.conf.d";
+    const std::string log = directory() + "/xorg.log";
+    write_file(config, xorg_conf());
+    mkdir(config_dir.c_str(), 0700);
+    write_file(config_dir + "/flags.conf", xorg_flags_conf);
+    start({"-config", config, "-configdir", config_dir, "-logfile", log, "-seat", "seat-wyr-test"});
+    if (!display().empty())
+        return;
+    // The errors of Xorg's own log say more than its output.
+    std::stringstream lines(read_file(log));
+    std::string line, errors;
+    while (std::getline(lines, line))
+        if (line.find("(EE)") != std::string::npos)
+            errors += line + "\n";
+    if (errors.find("Failed to load module \"dummy\"") != std::string::npos)
+        set_missing("Xorg has no dummy video driver (Debian package xserver-xorg-video-dummy)");
+    else
+        add_to_why("errors in its log:\n" + errors);
+}
+
+ServerProcess *ServerTest::server_ = nullptr;
+
+void ServerTest::SetUpTestSuite() { start_server<Xvfb>(); }
 
 void ServerTest::TearDownTestSuite() {
     delete server_;
@@ -162,10 +258,10 @@ std::string ServerTest::display() {
 void ServerTest::Connect() {
     ASSERT_NE(server_, nullptr);
     if (server_->display().empty()) {
-        // CI installs Xvfb (build.sh); there a missing server is a failure.
+        // CI installs the servers (build.sh); there a missing server is a failure.
         if (server_->missing() && !std::getenv("CI"))
             GTEST_SKIP() << server_->why();
-        FAIL() << "Xvfb: " << server_->why();
+        FAIL() << server_->name() << ": " << server_->why();
     }
     std::string why;
     c = wyr_x11_connect(server_->display().c_str(), &why);

@@ -1,7 +1,8 @@
 // XvMC against Xvfb, through the library's exported functions.
 //
 // Xvfb has no video adaptor with motion compensation and does not offer
-// XvMC, so on Xvfb every test here is reported as skipped with that reason.
+// XvMC (nor does Xorg with the dummy video driver), so on Xvfb every test
+// here is reported as skipped with that reason.
 // On a server that offers it, the version is proven, and a port that does
 // not exist coming back as XVideo's BadPort.
 #include "xserver_fixture.h"
