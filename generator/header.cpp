@@ -293,6 +293,9 @@ void open_groups(Header &header, const Extension &ext) {
                 }
             }
         }
+        if (!r.since.empty()) {
+            paragraphs.push_back("@since " + ext.wire_name + " " + r.since);
+        }
         header.open(request_tag(r),
                     r.name + ", minor opcode " + std::to_string(r.opcode), std::move(paragraphs));
     }

@@ -829,4 +829,50 @@ members = [ { bit = 0, name = "colour", type = "u32" } ]
     EXPECT_EQ(declarations, 4 + 8 + 9 + 11);
 }
 
+// A request's `since` puts the extension version that brought it into the
+// request's group comment, under its docs; a request without one gets none.
+// A version that is not <major>.<minor> is rejected at its value.
+TEST(Generator, SinceNamesTheVersionThatBroughtARequest) {
+    const char *requests = R"(
+[[request]]
+name = "QueryVersion"
+doc = "Asks for the version."
+opcode = 0
+size = 4
+
+[[request]]
+name = "Frob"
+doc = "Frobs a window."
+opcode = 1
+size = 8
+since = "5.0"
+fields = [ { name = "window", type = "window" } ]
+)";
+    std::string header =
+        wyrgen::emit_library(
+            wyrgen::parse_description(write_documented("since", requests)).extension)
+            .header;
+    EXPECT_NE(header.find("/**\n * @name Frob, minor opcode 1\n *\n * Frobs a window.\n *\n"
+                          " * @since EXAMPLE 5.0\n * @{\n */\n"),
+              std::string::npos)
+        << header;
+    EXPECT_NE(header.find("/**\n * @name QueryVersion, minor opcode 0\n *\n"
+                          " * Asks for the version.\n * @{\n */\n"),
+              std::string::npos);
+    EXPECT_EQ(header.find("@since", header.find("@since") + 1), std::string::npos);
+
+    for (const char *bad : {"5", "5.", ".1", "v5.0", "5.0.1", "five"}) {
+        std::string body = std::string(requests);
+        body.replace(body.find("\"5.0\""), 5, std::string("\"") + bad + "\"");
+        try {
+            wyrgen::parse_description(write_documented("since_bad", body));
+            ADD_FAILURE() << "accepted since = " << bad;
+        } catch (const wyrgen::DescriptionError &e) {
+            EXPECT_EQ(e.where.line, 18) << bad;
+            EXPECT_EQ(e.where.column, 9) << bad;
+            EXPECT_STREQ(e.what(), "since must read <major>.<minor>, as \"5.0\"") << bad;
+        }
+    }
+}
+
 } // namespace
