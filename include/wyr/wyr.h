@@ -71,8 +71,8 @@ typedef struct wyr_rectangle_t {
     uint16_t height;
 } wyr_rectangle_t;
 
-/* Iterator over a list of rectangles; read such a list through its pointer
- * and length accessors. */
+/* Iterator over a list of rectangles.  No library has a _next or _end for
+ * it: read such a list through its pointer and length accessors. */
 typedef struct wyr_rectangle_iterator_t {
     wyr_rectangle_t *data;
     int32_t remaining;
