@@ -875,4 +875,54 @@ fields = [ { name = "window", type = "window" } ]
     }
 }
 
+// Two facts the header states only where they hold: a variable-size record
+// whose C struct is rounded up past its fixed part says where its list
+// really starts, and a list of rectangles, which no library steps, says how
+// it is read instead.  A record whose struct is exactly its fixed part
+// says neither.
+TEST(Generator, HeaderSaysWhereAStructOutgrowsItsFixedPartAndHowRectanglesAreRead) {
+    std::string path = write_documented("struct_tail", R"(
+[[type]]
+name = "label"
+doc = "A label."
+size = 6
+fields = [ { name = "key", type = "u32" }, { name = "name_len", type = "u16" } ]
+lists = [ { name = "name", type = "char", count = "name_len" } ]
+
+[[type]]
+name = "tag"
+doc = "A tag."
+size = 8
+fields = [ { name = "key", type = "u32" }, { name = "name_len", type = "u16" }, { pad = 2 } ]
+lists = [ { name = "name", type = "char", count = "name_len" } ]
+
+[[request]]
+name = "GetBox"
+doc = "Asks for a box."
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+fields = [ { pad = 24 } ]
+lists = [ { name = "rectangles", type = "rectangle", count = "length / 2" } ]
+)");
+    // The comments' text with their line breaks undone.
+    std::string header;
+    std::istringstream lines(wyrgen::emit_library(wyrgen::parse_description(path).extension).header);
+    for (std::string line; std::getline(lines, line);) {
+        bool continued = line.rfind(" * ", 0) == 0;
+        header.append(continued ? " " : "\n");
+        header.append(line, continued ? 3 : 0, std::string::npos);
+    }
+    // 6 bytes of fields in a struct aligned to 4: sizeof is 8.
+    EXPECT_NE(header.find("sizeof(wyr_example_label_t) is 8, but on the wire the fixed part is "
+                          "6 bytes and name starts at byte 6: find it with "
+                          "wyr_example_label_name, not by sizeof."),
+              std::string::npos)
+        << header;
+    EXPECT_EQ(header.find("sizeof(wyr_example_tag_t)"), std::string::npos);
+    EXPECT_NE(header.find("This library has no _next or _end for wyr_rectangle_iterator_t: "),
+              std::string::npos);
+}
+
 } // namespace
