@@ -3,6 +3,26 @@
 // and a request's value-list record and cookie.
 #include "emitter.h"
 
+namespace {
+
+// Where a record's C struct is rounded up past its fixed part on the wire
+// (a 14-byte fixed part ending in a 16-bit count, in a struct aligned to
+// 4), the first list starts inside the struct's tail: the doc says so and
+// names the accessor that finds it, for `sizeof` would miss it.
+std::string wire_size_note(const std::string &c_type, const wyrgen::Layout &layout,
+                           const std::string &what, const std::string &accessor) {
+    uint32_t rounded = (layout.size + layout.align - 1) / layout.align * layout.align;
+    if (rounded == layout.size || what.empty()) {
+        return "";
+    }
+    std::string at = std::to_string(layout.size);
+    return " sizeof(" + c_type + ") is " + std::to_string(rounded) + ", but on the wire the "
+           "fixed part is " + at + " bytes and " + what + " starts at byte " + at +
+           (accessor.empty() ? "." : ": find it with " + accessor + ", not by sizeof.");
+}
+
+} // namespace
+
 namespace wyrgen::emit_detail {
 
 // A C struct of a layout's fields, and static_asserts that pin every
@@ -53,8 +73,11 @@ void Emitter::declare_type(const Type &t) {
         declared("A " + t.c_name + " travels as a " + t.alias_of->c_name + ".");
     } else {
         struct_of(t.c_name, t.layout, !t.shared);
+        std::string first = t.layout.lists.empty() ? "" : t.layout.lists.front().name;
         declared("The " + t.name + (t.kind == TypeKind::Variable ? " record's fixed part" : " record") +
-                 ", laid out as on the wire" + follows(t.layout, false));
+                 ", laid out as on the wire" + follows(t.layout, false) +
+                 wire_size_note(t.c_name, t.layout, first,
+                                first.empty() ? "" : t.stem() + "_" + first));
     }
     if (has_iterator(t) && !t.shared_iterator) {
         iterator_struct(t.iterator_name(), t.c_name);
@@ -64,8 +87,17 @@ void Emitter::declare_type(const Type &t) {
 
 void Emitter::declare_request(const Request &r) {
     struct_of(request_type(r), r.layout, true);
+    // A request's lists have accessors only where it has no reply.
+    std::string first = r.value_list ? "its value list"
+                        : r.layout.lists.empty() ? ""
+                                                 : r.layout.lists.front().name;
+    std::string accessor = r.value_list ? P_ + "_" + r.c_name + "_value_list"
+                           : r.reply || first.empty()
+                               ? ""
+                               : P_ + "_" + r.c_name + "_" + first;
     declared("The " + r.name + " request's fixed part, laid out as on the wire" +
-             follows(r.layout, r.value_list.has_value()));
+             follows(r.layout, r.value_list.has_value()) +
+             wire_size_note(request_type(r), r.layout, first, accessor));
     if (r.value_list) {
         types_ << "typedef struct " << value_list_type(r) << " {\n";
         for (const ValueMember &m : r.value_list->members) {

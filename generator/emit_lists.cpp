@@ -2,6 +2,21 @@
 // accessors, and the record's _sizeof.
 #include "emitter.h"
 
+namespace {
+
+// A list of a shared record that this library gives no _next or _end
+// (rectangles, XVideo's image-format descriptions in XvMC): its iterator
+// is only a start, so the doc says how the list is read instead.
+std::string unstepped(const wyrgen::Type &e, const std::string &list) {
+    if (e.local) {
+        return "";
+    }
+    return " This library has no _next or _end for " + e.iterator_name() + ": read the list "
+           "through " + list + " and " + list + "_length.";
+}
+
+} // namespace
+
 namespace wyrgen::emit_detail {
 
 // C expression of a list's count over the record R; a request list
@@ -96,7 +111,11 @@ void Emitter::list_accessors(const Record &rec) {
         const Type &e = *l.element;
         std::string name = rec.prefix + "_" + l.name;
         std::string count = count_expression(rec, l);
-        std::string counted = !l.count ? ", as many as the request length holds" : "";
+        std::string counted =
+            l.count ? ""
+            : rec.counted_by
+                ? ", as many as the event's own " + rec.counted_by->name + " field holds"
+                : ", as many as the request length holds";
         if (l.count && l.count->pad_of) {
             // A computed pad is untyped bytes.
             functions_.push_back({"void *" + name + "(" + R + ")",
@@ -126,7 +145,7 @@ void Emitter::list_accessors(const Record &rec) {
                                       e.iterator_name() + ">(R, start, static_cast<int>(" +
                                       count + "));\n",
                                   "Returns an iterator at the first element of " + l.name +
-                                      "."});
+                                      "." + unstepped(e, name)});
         }
     }
 }

@@ -190,7 +190,10 @@ void Emitter::reply_fds_function(const Request &r) {
              " *reply)",
          "    uint64_t size = static_cast<uint64_t>(reply->length) * 4u + 32u;\n"
          "    return wyr_get_reply_fds(c, reply, size);\n",
-         "Returns the descriptors that came with the " + r.name + " reply.",
+         "Returns the descriptors that came with the " + r.name + " reply, as the core "
+         "connection library's wyr_get_reply_fds gives them. This library frees and closes "
+         "none of them: how long the array stays valid and who closes the descriptors is "
+         "the core connection library's contract.",
          Place::Reply});
 }
 

@@ -28,7 +28,7 @@ void Emitter::value_list_functions(const Request &r) {
          member_table(r) + "    return wyr::value_list_serialize<wyr_members>(buffer, " + mask +
              ", aux);\n",
          "Packs the members of aux that " + mask + " selects into *buffer, allocating it "
-         "when null; returns the packed length.",
+         "when null; returns the packed length, negative when it cannot allocate.",
          Place::ValueList});
     functions_.push_back({"int " + stem + "_value_list_unpack(const void *buffer, uint32_t " +
                               mask + ", " + value_list_type(r) + " *aux)",
@@ -42,8 +42,8 @@ void Emitter::value_list_functions(const Request &r) {
                           member_table(r) + "    (void)buffer;\n" +
                               "    return static_cast<int>(wyr::value_list_length<wyr_members>(" +
                               mask + "));\n",
-                          "Returns the byte length of the packed list at buffer, whose "
-                          "members " + mask + " selects.",
+                          "Returns the byte length of a packed list whose members " + mask +
+                              " selects; buffer is not read.",
                           Place::ValueList});
     functions_.push_back(
         {"void *" + stem + "_value_list(const " + request_type(r) + " *R)",

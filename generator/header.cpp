@@ -70,6 +70,11 @@ bool any_list_or_iterator(const Extension &ext) {
     return false;
 }
 
+bool any_variable_type(const Extension &ext) {
+    return std::any_of(ext.types.begin(), ext.types.end(),
+                       [](const auto &t) { return t->kind == TypeKind::Variable; });
+}
+
 // Some record has a _sizeof: a variable-size type, or a request or reply
 // with lists or a value list.
 bool any_sizeof(const Extension &ext) {
@@ -117,10 +122,10 @@ std::vector<std::string> common_rules(const Extension &ext) {
             "the record they are given (a reply, a request laid out in memory, " +
             std::string(ext.events.empty() ? "" : "an event, ") +
             "or one element of a list) and return pointers into it, valid as long as that "
-            "record is; they never allocate or copy. Given a reply, they read nothing past its 32 + 4 "
-            "x length bytes: a walk over variable-size records stops at the reply's end. The "
-            "pointers and counts they return are those the record's own fields give: hold "
-            "them against the record's size before reading through them.");
+            "record is; they never allocate or copy. Those given a reply read nothing past its "
+            "32 + 4 x length bytes: a walk over variable-size records inside a reply stops at "
+            "the reply's end. The pointers and counts they return are those the record's own "
+            "fields give: hold them against the record's size before reading through them.");
         rules.push_back(
             "Ends and iterators. A list's _end and a wire type's _end return the position just "
             "past the last element: a pointer to the byte after it, a remaining count of 0 and "
@@ -128,6 +133,18 @@ std::vector<std::string> common_rules(const Extension &ext) {
             "record the index is the size of the record just passed). A wire type's _next "
             "steps an iterator to the next element; call it only while the remaining count is "
             "above zero.");
+        rules.push_back(
+            "Walking a list yourself. A wire type's _next and _end are given only an iterator, "
+            "not the record that holds the list: they trust its remaining count" +
+            std::string(any_variable_type(ext) ? " and each element's own length fields" : "") +
+            ", and no end bounds them. A client that steps a reply's list with them bounds the "
+            "walk itself: it keeps the reply's end (the reply's address + 32 + 4 x its length "
+            "word) and, before it reads an element or steps past it, checks that the element " +
+            std::string(any_variable_type(ext)
+                            ? "(for a variable-size record, its fixed part first and then its "
+                              "_sizeof) "
+                            : "") +
+            "ends at or before that end.");
     }
     if (any_sizeof(ext)) {
         rules.push_back("Sizes. _sizeof returns the byte size of a record laid out in memory; a "
@@ -141,7 +158,11 @@ std::vector<std::string> common_rules(const Extension &ext) {
             "into a buffer of their own and release it before they return (when it cannot be "
             "allocated they send nothing and return the cookie 0). _value_list_serialize packs "
             "into *buffer, or, when *buffer is null, into a buffer that it allocates with "
-            "malloc and stores there; either way the buffer is the caller's to free.");
+            "malloc and stores there; either way the buffer is the caller's to free. A buffer "
+            "the caller supplies must hold the packed length, which _value_list_sizeof gives: "
+            "it reads nothing at its buffer argument and works from the mask alone. "
+            "_value_list_serialize returns that length, or a negative value, leaving *buffer "
+            "null, when it cannot allocate.");
     }
     return rules;
 }
@@ -271,6 +292,9 @@ void open_groups(Header &header, const Extension &ext) {
                     paragraphs.push_back(l.name + ": " + l.doc);
                 }
             }
+        }
+        if (!r.since.empty()) {
+            paragraphs.push_back("@since " + ext.wire_name + " " + r.since);
         }
         header.open(request_tag(r),
                     r.name + ", minor opcode " + std::to_string(r.opcode), std::move(paragraphs));

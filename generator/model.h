@@ -66,6 +66,9 @@
 //   c_name = "..."            # optional: the snake-case name, where the rule would miss
 //   opcode = 0                # minor opcode; requests run from 0 without a gap
 //   size = 12                 # fixed part, the 4 header bytes included
+//   since = "5.0"             # optional: the extension version that brought the
+//                             # request, where the published protocol makes it
+//                             # certain; the header says @since <wire_name> 5.0
 //   fields = [ ... ]          # from byte 4
 //   lists = [ ... ]
 //   [request.value_list]      # a bitmask-selected value list after the fixed part
@@ -275,6 +278,7 @@ struct Request {
     std::optional<Reply> reply;
     std::optional<Descriptor> descriptor;
     std::string doc; // what the request asks of the server
+    std::string since; // the extension version that brought it, or empty
 };
 
 // An event record as a client holds it in memory.

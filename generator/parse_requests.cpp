@@ -6,9 +6,21 @@ namespace wyrgen::parse_detail {
 
 void Parser::parse_request(const toml::table &t) {
     only_keys(t, {"name", "c_name", "opcode", "size", "fields", "lists", "value_list",
-                  "reply", "descriptor", "doc"});
+                  "reply", "descriptor", "doc", "since"});
     Request r;
     name_entry(t, r, ext_.requests, "request");
+    if (std::optional<std::string> since = optional_string(t, "since")) {
+        // The extension version that brought the request: major.minor.
+        size_t dot = since->find('.');
+        auto digits = [](const std::string &part) {
+            return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (dot == std::string::npos || !digits(since->substr(0, dot)) ||
+            !digits(since->substr(dot + 1))) {
+            fail(where_of(file_, *t.get("since")), "since must read <major>.<minor>, as \"5.0\"");
+        }
+        r.since = *since;
+    }
     r.opcode = number_at(t, "opcode");
     if (r.opcode > 255) {
         fail(where_of(file_, *t.get("opcode")), "a minor opcode is 8 bits");

@@ -71,8 +71,8 @@ typedef struct wyr_rectangle_t {
     uint16_t height;
 } wyr_rectangle_t;
 
-/* Iterator over a list of rectangles; read such a list through its pointer
- * and length accessors. */
+/* Iterator over a list of rectangles.  No library has a _next or _end for
+ * it: read such a list through its pointer and length accessors. */
 typedef struct wyr_rectangle_iterator_t {
     wyr_rectangle_t *data;
     int32_t remaining;
@@ -143,7 +143,11 @@ typedef struct wyr_xv_image_format_info_iterator_t {
 #define WYR_SEND_CHECKED 1
 #define WYR_SEND_REPLY_FDS 8
 
-/* The core connection library's operations. */
+/* The core connection library's operations.  The descriptors that pass
+ * through the two with fds in their names are the core's business once
+ * handed over: whether it closes those it sends, how long the array of those
+ * that came with a reply stays valid and who closes them is its contract; no
+ * extension library closes, duplicates or frees them. */
 uint32_t wyr_send_request(wyr_connection_t *connection, int flags, wyr_iovec_t *vector,
                           const wyr_request_description_t *description);
 uint32_t wyr_send_request_with_fds(wyr_connection_t *connection, int flags, wyr_iovec_t *vector,

@@ -829,4 +829,100 @@ members = [ { bit = 0, name = "colour", type = "u32" } ]
     EXPECT_EQ(declarations, 4 + 8 + 9 + 11);
 }
 
+// A request's `since` puts the extension version that brought it into the
+// request's group comment, under its docs; a request without one gets none.
+// A version that is not <major>.<minor> is rejected at its value.
+TEST(Generator, SinceNamesTheVersionThatBroughtARequest) {
+    const char *requests = R"(
+[[request]]
+name = "QueryVersion"
+doc = "Asks for the version."
+opcode = 0
+size = 4
+
+[[request]]
+name = "Frob"
+doc = "Frobs a window."
+opcode = 1
+size = 8
+since = "5.0"
+fields = [ { name = "window", type = "window" } ]
+)";
+    std::string header =
+        wyrgen::emit_library(
+            wyrgen::parse_description(write_documented("since", requests)).extension)
+            .header;
+    EXPECT_NE(header.find("/**\n * @name Frob, minor opcode 1\n *\n * Frobs a window.\n *\n"
+                          " * @since EXAMPLE 5.0\n * @{\n */\n"),
+              std::string::npos)
+        << header;
+    EXPECT_NE(header.find("/**\n * @name QueryVersion, minor opcode 0\n *\n"
+                          " * Asks for the version.\n * @{\n */\n"),
+              std::string::npos);
+    EXPECT_EQ(header.find("@since", header.find("@since") + 1), std::string::npos);
+
+    for (const char *bad : {"5", "5.", ".1", "v5.0", "5.0.1", "five"}) {
+        std::string body = std::string(requests);
+        body.replace(body.find("\"5.0\""), 5, std::string("\"") + bad + "\"");
+        try {
+            wyrgen::parse_description(write_documented("since_bad", body));
+            ADD_FAILURE() << "accepted since = " << bad;
+        } catch (const wyrgen::DescriptionError &e) {
+            EXPECT_EQ(e.where.line, 18) << bad;
+            EXPECT_EQ(e.where.column, 9) << bad;
+            EXPECT_STREQ(e.what(), "since must read <major>.<minor>, as \"5.0\"") << bad;
+        }
+    }
+}
+
+// Two facts the header states only where they hold: a variable-size record
+// whose C struct is rounded up past its fixed part says where its list
+// really starts, and a list of rectangles, which no library steps, says how
+// it is read instead.  A record whose struct is exactly its fixed part
+// says neither.
+TEST(Generator, HeaderSaysWhereAStructOutgrowsItsFixedPartAndHowRectanglesAreRead) {
+    std::string path = write_documented("struct_tail", R"(
+[[type]]
+name = "label"
+doc = "A label."
+size = 6
+fields = [ { name = "key", type = "u32" }, { name = "name_len", type = "u16" } ]
+lists = [ { name = "name", type = "char", count = "name_len" } ]
+
+[[type]]
+name = "tag"
+doc = "A tag."
+size = 8
+fields = [ { name = "key", type = "u32" }, { name = "name_len", type = "u16" }, { pad = 2 } ]
+lists = [ { name = "name", type = "char", count = "name_len" } ]
+
+[[request]]
+name = "GetBox"
+doc = "Asks for a box."
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+fields = [ { pad = 24 } ]
+lists = [ { name = "rectangles", type = "rectangle", count = "length / 2" } ]
+)");
+    // The comments' text with their line breaks undone.
+    std::string header;
+    std::istringstream lines(wyrgen::emit_library(wyrgen::parse_description(path).extension).header);
+    for (std::string line; std::getline(lines, line);) {
+        bool continued = line.rfind(" * ", 0) == 0;
+        header.append(continued ? " " : "\n");
+        header.append(line, continued ? 3 : 0, std::string::npos);
+    }
+    // 6 bytes of fields in a struct aligned to 4: sizeof is 8.
+    EXPECT_NE(header.find("sizeof(wyr_example_label_t) is 8, but on the wire the fixed part is "
+                          "6 bytes and name starts at byte 6: find it with "
+                          "wyr_example_label_name, not by sizeof."),
+              std::string::npos)
+        << header;
+    EXPECT_EQ(header.find("sizeof(wyr_example_tag_t)"), std::string::npos);
+    EXPECT_NE(header.find("This library has no _next or _end for wyr_rectangle_iterator_t: "),
+              std::string::npos);
+}
+
 } // namespace
