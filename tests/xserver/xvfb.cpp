@@ -162,8 +162,10 @@ std::string ServerTest::display() {
 void ServerTest::Connect() {
     ASSERT_NE(server_, nullptr);
     if (server_->display().empty()) {
-        // CI installs Xvfb (build.sh); there a missing server is a failure.
-        if (server_->missing() && !std::getenv("CI"))
+        // Where a server is required (WYR_REQUIRE_XSERVER=1, which CI sets
+        // after build.sh installed Xvfb) a missing one is a failure.
+        const char *required = std::getenv("WYR_REQUIRE_XSERVER");
+        if (server_->missing() && (!required || !*required || std::strcmp(required, "0") == 0))
             GTEST_SKIP() << server_->why();
         FAIL() << "Xvfb: " << server_->why();
     }
