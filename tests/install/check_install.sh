@@ -348,6 +348,18 @@ check_platform_core() {
         [[ $output == XFIXES ]] || fail "the consumer found through $via printed '$output'"
         echo "ok: find_package(wyr) from $apart links and runs with the core in $moved, found through $via"
     done
+    # With no core in reach (the system's directories left out), the package says what it missed.
+    if (
+        unset PKG_CONFIG_PATH
+        export PKG_CONFIG_LIBDIR=$out/no-pkgconfig
+        configure_consumer "$out/consumer-no-core" -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF \
+            -DCMAKE_FIND_USE_SYSTEM_ENVIRONMENT_PATH=OFF
+    ) >"$out/consumer-no-core.log" 2>&1; then
+        fail "find_package(wyr) succeeded with no core in reach"
+    fi
+    grep -q 'core connection library libwyr.so.1 was not found' "$out/consumer-no-core.log" ||
+        { cat "$out/consumer-no-core.log"; fail "find_package(wyr) without a core fails without saying why"; }
+    echo "ok: with no core in reach, find_package(wyr) fails: the core connection library libwyr.so.1 was not found"
 
     configure_against override "$platform" -DWYR_CORE=standin
     grep -q 'Core connection library: the stand-in built here' "$out/override.log" ||
