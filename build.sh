@@ -12,19 +12,33 @@
 #                                 a campaign of that many seconds per target, side by side
 #   ./build.sh bench              Release build in build/, then the library/baseline table
 #
-# On Debian it first installs the packages the build needs that are missing
-# (apt-get update runs only when something is missing).
+# On Debian each command first installs the packages that it needs and that are
+# missing (apt-get update runs only when something is missing): install needs
+# the compilers, CMake, pkg-config and toml++; test adds GoogleTest and the X
+# servers that the server tests start; --sanitize and fuzz add Clang and its
+# runtimes; bench adds valgrind.  Without root or sudo it names the missing
+# packages and goes on: the server tests skip without Xvfb, say.
+#
+# Each command configures build/ for what it does: install without the tests
+# and with warnings as plain warnings, test with the tests and warnings as
+# errors (WYR_WERROR), bench with the benchmarks (WYR_BUILD_BENCHMARKS).
 set -euo pipefail
 
 caller_dir=$PWD
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-packages=(cmake make gcc g++ clang libclang-rt-dev pkg-config binutils libgtest-dev
-    libtomlplusplus-dev xvfb)
+# What every command builds with, and what each command adds.
+packages=(cmake make gcc g++ pkg-config binutils libtomlplusplus-dev)
+test_packages=(libgtest-dev xvfb xserver-xorg-core xserver-xorg-video-dummy)
+clang_packages=(clang libclang-rt-dev)
 
 usage() {
     sed -n '2,14s/^# \{0,1\}//p' "$0" >&2
     exit 2
+}
+
+can_be_root() {
+    [[ $(id -u) == 0 ]] || command -v sudo >/dev/null
 }
 
 as_root() {
@@ -38,6 +52,8 @@ as_root() {
     fi
 }
 
+# Installs what of "${packages[@]}" is missing; without root or sudo, or when
+# apt-get fails, says what is missing and goes on.
 install_missing_packages() {
     if ! command -v dpkg-query >/dev/null; then
         echo "build.sh: not a Debian system; make sure these are installed: ${packages[*]}" >&2
@@ -49,11 +65,18 @@ install_missing_packages() {
             missing+=("$package")
         fi
     done
-    if [[ ${#missing[@]} -gt 0 ]]; then
-        echo "build.sh: installing ${missing[*]}"
-        as_root apt-get update
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-            "${missing[@]}"
+    [[ ${#missing[@]} -gt 0 ]] || return 0
+    if ! can_be_root; then
+        echo "build.sh: missing Debian packages: ${missing[*]}; without root or sudo they" \
+            "cannot be installed here, so going on without them" >&2
+        return
+    fi
+    echo "build.sh: installing ${missing[*]}"
+    # Another apt-get may hold the lock for a while: wait for it.
+    if ! as_root apt-get -o DPkg::Lock::Timeout=300 update ||
+        ! as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 \
+            install -y --no-install-recommends "${missing[@]}"; then
+        echo "build.sh: could not install ${missing[*]}; going on without them" >&2
     fi
 }
 
@@ -76,7 +99,8 @@ install)
     done
     [[ $prefix == /* ]] || prefix=$caller_dir/$prefix
     install_missing_packages
-    cmake --preset default -DCMAKE_INSTALL_PREFIX="$prefix" -DWYR_BUILD_TESTS=OFF "${settings[@]}"
+    cmake --preset default -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_TESTING=OFF -DWYR_WERROR=OFF \
+        "${settings[@]}"
     cmake --build build -j "$jobs"
     # Install as root only when the prefix (or its first existing ancestor) is not writable.
     existing=$prefix
@@ -105,8 +129,10 @@ test)
     *) usage ;;
     esac
     [[ $# -le 1 ]] || usage
+    packages+=("${test_packages[@]}")
+    [[ $preset == sanitize ]] && packages+=("${clang_packages[@]}")
     install_missing_packages
-    cmake --preset "$preset" -DWYR_BUILD_TESTS=ON
+    cmake --preset "$preset" -DBUILD_TESTING=ON -DWYR_WERROR=ON
     cmake --build "$build_dir" -j "$jobs"
     ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$jobs"
     ;;
@@ -114,8 +140,9 @@ fuzz)
     [[ $# -le 1 ]] || usage
     seconds=${1:-}
     [[ -z $seconds || $seconds =~ ^[0-9]+$ ]] || usage
+    packages+=("${clang_packages[@]}")
     install_missing_packages
-    cmake --preset fuzz
+    cmake --preset fuzz -DWYR_WERROR=ON
     cmake --build build-fuzz -j "$jobs"
     bash fuzz/run.sh build-fuzz/fuzz "$seconds"
     ;;
@@ -123,7 +150,7 @@ bench)
     [[ $# -eq 0 ]] || usage
     packages+=(valgrind)
     install_missing_packages
-    cmake --preset default -DWYR_BUILD_BENCHMARKS=ON
+    cmake --preset default -DWYR_BUILD_BENCHMARKS=ON -DBUILD_TESTING=OFF
     cmake --build build -j "$jobs" --target wyr_bench
     build/bench/wyr_bench
     ;;

@@ -52,7 +52,13 @@ function(wyr_add_extension_library prefix)
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
   if(NOT WYR_SANITIZE)
+    # --as-needed drops the C++ runtime libraries that CMake names for the C++
+    # objects of a library linked as C.  It would drop libc as well when the
+    # library's only reference to it is the weak __cxa_finalize of the start
+    # files; libc is named again, after the core and outside --as-needed, so
+    # that every library records libc.so.6 in NEEDED.
     target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--as-needed)
+    target_link_libraries(${target} PRIVATE -Wl,--push-state,--no-as-needed -lc -Wl,--pop-state)
   endif()
   add_library(wyr::${name} ALIAS ${target})
   set_property(GLOBAL APPEND PROPERTY WYR_EXTENSION_TARGETS ${target})

@@ -13,8 +13,8 @@
 # standin), the stand-in itself: lib/libwyr.so.1 with its dev symlink,
 # include/wyr/wyr_standin.h and lib/pkgconfig/wyr.pc.  With the platform's
 # core none of these is laid out: wyr-<name>.pc requires the platform's wyr.pc
-# (when it has one) and the CMake package's wyr::core names the platform's
-# library.
+# (when it has one), and the CMake package's wyr::core is the platform's
+# library as the consumer's configure step finds it.
 #
 # The CMake package has one component per library (its EXPORT_NAME, e.g.
 # `xfixes` for wyr::xfixes) and `core` for wyr::core.
@@ -59,7 +59,7 @@ endif()
 
 set(wyr_package_pc_files)
 set(WYR_PC_REQUIRES "Requires: wyr")
-set(WYR_PACKAGE_CORE_SETUP "")
+set(WYR_PACKAGE_CORE_SETUP "set(_wyr_platform_core FALSE)")
 if(WYR_CORE_KIND STREQUAL "standin")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/wyr.pc.in ${wyr_package_dir}/wyr.pc @ONLY)
   list(APPEND wyr_package_pc_files ${wyr_package_dir}/wyr.pc)
@@ -69,15 +69,10 @@ else()
   if(NOT WYR_PLATFORM_CORE_HAS_PC)
     set(WYR_PC_REQUIRES "Requires:")
   endif()
-  set(WYR_PACKAGE_CORE_SETUP "
-# The platform's core connection library, found when the libraries were configured.
-if(NOT TARGET wyr::core)
-  add_library(wyr::core SHARED IMPORTED)
-  set_target_properties(wyr::core PROPERTIES
-    IMPORTED_LOCATION \"${WYR_PLATFORM_CORE_LIBRARY}\"
-    IMPORTED_SONAME libwyr.so.1)
-endif()
-")
+  # The installed package names no path of the core found here: a consumer
+  # finds the core where it lies when the consumer configures, so that a
+  # relocated core, or a build against a sysroot, works (wyrConfig.cmake.in).
+  set(WYR_PACKAGE_CORE_SETUP "set(_wyr_platform_core TRUE)")
 endif()
 set(WYR_PACKAGE_COMPONENTS core)
 

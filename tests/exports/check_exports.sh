@@ -5,9 +5,10 @@
 #  (a) the dynamic symbols it defines are exactly the names in LIST (one name a
 #      line; blank lines and text after '#' are ignored), leaving out the
 #      symbols the linker itself adds;
-#  (b) its NEEDED entries are libwyr.so.1 and libc.so.6 only (libwyr.so.1 must
-#      be there); with SANITIZE=1 the sanitizer runtimes and the libraries they
-#      bring along are allowed too.
+#  (b) its NEEDED entries are exactly libwyr.so.1 and libc.so.6 (a library
+#      without libc in NEEDED is rejected by distributions: it links against
+#      the standard library like any other); with SANITIZE=1 the sanitizer
+#      runtimes and the libraries they bring along are allowed too.
 # Exits 77 (ctest SKIP) when LIST does not exist yet.
 set -euo pipefail
 
@@ -75,15 +76,19 @@ if [[ $sanitize == 1 ]]; then
     allowed='^(libwyr\.so\.1|libc\.so\.6|libasan\.so\.[0-9]+|libubsan\.so\.[0-9]+|libstdc\+\+\.so\.6|libm\.so\.6|libgcc_s\.so\.1)$'
 fi
 unexpected=$({ grep -E -v "$allowed" "$work/needed" || true; })
-if [[ -n $unexpected ]] || ! grep -qx 'libwyr\.so\.1' "$work/needed"; then
+missing=
+for required in libwyr.so.1 libc.so.6; do
+    grep -qxF "$required" "$work/needed" || missing+=" $required"
+done
+if [[ -n $unexpected || -n $missing ]]; then
     echo "FAIL: $name needs: $(tr '\n' ' ' <"$work/needed")"
     if [[ -n $unexpected ]]; then
         echo "  not allowed: $(tr '\n' ' ' <<<"$unexpected")"
     fi
-    if ! grep -qx 'libwyr\.so\.1' "$work/needed"; then
-        echo "  libwyr.so.1 is missing"
+    if [[ -n $missing ]]; then
+        echo "  missing:$missing"
     fi
-    echo "  allowed: libwyr.so.1 libc.so.6$([[ $sanitize == 1 ]] && echo ' and the sanitizer runtimes')"
+    echo "  required: libwyr.so.1 libc.so.6$([[ $sanitize == 1 ]] && echo '; the sanitizer runtimes are allowed besides')"
     status=1
 else
     echo "ok: $name needs $(tr '\n' ' ' <"$work/needed")"

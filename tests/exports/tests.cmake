@@ -1,6 +1,6 @@
 # exports.<prefix>: the dynamic symbols that a library defines are exactly the
-# names in tests/exports/<prefix>.txt, and it needs libwyr.so.1 and libc alone
-# (plus the sanitizer runtimes in a WYR_SANITIZE build).  A library whose list
+# names in tests/exports/<prefix>.txt, and it needs libwyr.so.1 and libc.so.6
+# and nothing else (the sanitizer runtimes are allowed in a WYR_SANITIZE build).  A library whose list
 # has not been written yet is skipped.
 get_property(wyr_export_targets GLOBAL PROPERTY WYR_EXTENSION_TARGETS)
 get_property(wyr_export_headers GLOBAL PROPERTY WYR_EXTENSION_HEADERS)

@@ -1,5 +1,6 @@
-# Every public header compiles on its own as C99 and as C++20 with warnings as
-# errors; a header that is not clean fails the build.
+# Every public header compiles on its own as C99 and as C++20 with all
+# warnings on; with WYR_WERROR (CI, ./build.sh test), which makes every
+# warning of the build an error, a header that is not clean fails the build.
 #
 # - One object library per header and language, built from a generated TU
 #   that includes the header twice (the second include checks the include
@@ -20,12 +21,11 @@ function(wyr_header_test_target target language)
     set_target_properties(${target} PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON
                                                C_EXTENSIONS OFF)
     # Empty parentheses in a C declaration take any arguments: never in a header.
-    target_compile_options(${target} PRIVATE -pedantic -Wall -Wextra -Werror
-                                             -Wstrict-prototypes)
+    target_compile_options(${target} PRIVATE -pedantic -Wall -Wextra -Wstrict-prototypes)
   else()
     set_target_properties(${target} PROPERTIES CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON
                                                CXX_EXTENSIONS OFF)
-    target_compile_options(${target} PRIVATE -pedantic -Wall -Wextra -Werror)
+    target_compile_options(${target} PRIVATE -pedantic -Wall -Wextra)
   endif()
 endfunction()
 

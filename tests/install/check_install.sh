@@ -18,10 +18,16 @@
 #                  --libs wyr-xfixes wyr-sync`, runs it and compares its output
 #                  with standin_client.expected (skipped, status 77, when the
 #                  stand-in is not installed).
-#   platform-core  configures the source tree against scratch prefixes: one
+#   platform-core  configures the source tree against scratch prefixes, each
+#                  time without the tests and with GoogleTest hidden: one
 #                  holding a fake platform core (fake_core.c, with a wyr.pc),
 #                  which is chosen, and builds and installs there without
-#                  laying out a stand-in; one holding the stand-in of this build
+#                  laying out a stand-in, then installs the same build into a
+#                  prefix of its own, whose files name no path of the core's
+#                  prefix and whose CMake package finds a core laid out
+#                  elsewhere at the consumer's configure step (through
+#                  CMAKE_PREFIX_PATH and through PKG_CONFIG_PATH); one holding
+#                  the stand-in of this build
 #                  and one holding a stand-in of an older install, which are
 #                  both passed over; and WYR_CORE=standin, which overrides.
 set -euo pipefail
@@ -48,6 +54,17 @@ export LC_ALL=C
 fail() {
     echo "FAIL: $*"
     exit 1
+}
+
+# pkg_config_words ARRAY ARGS...: pkg-config's output split into words the way
+# a shell splits it (pkg-config escapes a space in a path with a backslash),
+# into the array ARRAY, without evaluating it.
+pkg_config_words() {
+    local -n words=$1
+    shift
+    local output
+    output=$(pkg-config "$@") || return 1
+    mapfile -d '' -t words < <(xargs -r printf '%s\0' <<<"$output")
 }
 
 # With the platform's core, the installed tree finds it where it lies.
@@ -155,11 +172,10 @@ check_pkg_config() {
         [[ $(pkg-config --print-requires "wyr-$name") == wyr* ]] || fail "wyr-$name.pc does not require wyr"
     done
     local flags
-    flags=$(pkg-config --cflags --libs wyr-xfixes) || fail "pkg-config --cflags --libs wyr-xfixes failed"
-    echo "pkg-config --cflags --libs wyr-xfixes: $flags"
-    # shellcheck disable=SC2086 # the flags are words
+    pkg_config_words flags --cflags --libs wyr-xfixes || fail "pkg-config --cflags --libs wyr-xfixes failed"
+    echo "pkg-config --cflags --libs wyr-xfixes: ${flags[*]}"
     "$cc" -std=c99 -pedantic -Wall -Wextra -Werror "${sanitizer_flags[@]}" "$here/client.c" \
-        -o "$out/client" $flags || fail "client.c does not build against the installed tree"
+        -o "$out/client" "${flags[@]}" || fail "client.c does not build against the installed tree"
     # The deliverable wyr-xfixes-0 is libwyr-xfixes.so.0.
     "$readelf" -d "$out/client" | grep -q '(NEEDED).*\[libwyr-xfixes\.so\.0\]' ||
         fail "the client does not need libwyr-xfixes.so.0"
@@ -202,10 +218,9 @@ check_cmake_package() {
 check_example() {
     export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
     local flags output
-    flags=$(pkg-config --cflags --libs wyr-xfixes wyr-sync) || fail "pkg-config wyr-xfixes wyr-sync failed"
-    # shellcheck disable=SC2086 # the flags are words
+    pkg_config_words flags --cflags --libs wyr-xfixes wyr-sync || fail "pkg-config wyr-xfixes wyr-sync failed"
     "$cc" -std=c99 -pedantic -Wall -Wextra -Werror -Wstrict-prototypes "${sanitizer_flags[@]}" \
-        "$source_dir/examples/standin_client.c" -o "$out/standin_client" $flags ||
+        "$source_dir/examples/standin_client.c" -o "$out/standin_client" "${flags[@]}" ||
         fail "examples/standin_client.c does not build against the installed tree"
     output=$(LD_LIBRARY_PATH=$prefix/$libdir "$out/standin_client") || fail "the example exited with status $?"
     if ! diff -u --label expected --label printed "$here/standin_client.expected" - <<<"$output"; then
@@ -215,21 +230,23 @@ check_example() {
     echo "$output"
 }
 
-# Configure (and with --build, build and install) the source tree in
-# <work_dir>/platform-core/NAME against PREFIX; the log is NAME.log.
+# Configure the source tree in <work_dir>/platform-core/NAME against PREFIX,
+# without the tests and with GoogleTest out of find_package's reach, as a
+# packager builds it; the log is NAME.log.
 configure_against() {
     local name=$1 target_prefix=$2
     shift 2
     local build=$out/$name
     local args=(-S "$source_dir" -B "$build" -G "$generator" -DCMAKE_C_COMPILER="$cc"
         -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_INSTALL_PREFIX="$target_prefix"
-        -DWYR_BUILD_TESTS=OFF -DWYR_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Release)
+        -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_BUILD_TYPE=Release)
     [[ -n $make_program ]] && args+=(-DCMAKE_MAKE_PROGRAM="$make_program")
     env -u PKG_CONFIG_PATH "$cmake" "${args[@]}" "$@" >"$out/$name.log" 2>&1 ||
         { cat "$out/$name.log"; fail "$name: the configure step failed"; }
 }
 
-# A core with a wyr.pc in PREFIX: libwyr.so.1, libwyr.so and lib/pkgconfig/wyr.pc.
+# A core with a wyr.pc in PREFIX: libwyr.so.1, libwyr.so and lib/pkgconfig/wyr.pc
+# (whose prefix has its spaces escaped, as pkg-config reads them).
 lay_out_fake_core() {
     local target_prefix=$1
     shift
@@ -239,7 +256,7 @@ lay_out_fake_core() {
         fail "fake_core.c does not build"
     ln -s libwyr.so.1 "$target_prefix/$libdir/libwyr.so"
     cat >"$target_prefix/$libdir/pkgconfig/wyr.pc" <<PC
-prefix=$target_prefix
+prefix=${target_prefix// /\\ }
 libdir=\${prefix}/$libdir
 includedir=\${prefix}/include
 
@@ -280,10 +297,9 @@ check_platform_core() {
 
     # A client of the installed tree links and runs with the fake core.
     local flags output
-    flags=$(PKG_CONFIG_PATH=$platform/$libdir/pkgconfig pkg-config --cflags --libs wyr-xfixes) ||
+    PKG_CONFIG_PATH=$platform/$libdir/pkgconfig pkg_config_words flags --cflags --libs wyr-xfixes ||
         fail "pkg-config wyr-xfixes fails against the fake core"
-    # shellcheck disable=SC2086 # the flags are words
-    "$cc" -std=c99 -Wall -Wextra -Werror "$here/client.c" -o "$out/client" $flags ||
+    "$cc" -std=c99 -Wall -Wextra -Werror "$here/client.c" -o "$out/client" "${flags[@]}" ||
         fail "client.c does not build against the fake core"
     output=$(LD_LIBRARY_PATH=$platform/$libdir "$out/client") || fail "the client exited with status $?"
     [[ $output == XFIXES ]] || fail "the client printed '$output'"
@@ -297,6 +313,53 @@ check_platform_core() {
     grep -rqF "$platform/$libdir/libwyr.so.1" "$out/consumer" ||
         fail "find_package(wyr) does not link the fake core as wyr::core"
     echo "ok: find_package(wyr COMPONENTS xfixes) builds the client with the fake core as wyr::core"
+
+    # The same build installed into a prefix of its own, apart from the core:
+    # no installed file names the prefix where the build found the core, and
+    # a consumer finds a core elsewhere (a moved one) through CMAKE_PREFIX_PATH
+    # and through PKG_CONFIG_PATH.
+    local apart=$out/prefix-apart moved=$out/prefix-moved-core
+    env -u DESTDIR "$cmake" --install "$out/platform" --prefix "$apart" >"$out/apart-install.log" 2>&1 ||
+        { cat "$out/apart-install.log"; fail "the install into $apart failed"; }
+    [[ ! -e $apart/$libdir/libwyr.so.1 ]] || fail "the install into $apart laid out a core"
+    local naming
+    naming=$(grep -rlF "$platform" "$apart" || true)
+    [[ -z $naming ]] || fail "installed files name the core's prefix $platform:"$'\n'"$naming"
+    echo "ok: no file installed into $apart names $platform"
+    lay_out_fake_core "$moved"
+    local via
+    for via in CMAKE_PREFIX_PATH PKG_CONFIG_PATH; do
+        prefix=$apart
+        (
+            if [[ $via == PKG_CONFIG_PATH ]]; then
+                export PKG_CONFIG_PATH=$moved/$libdir/pkgconfig
+                configure_consumer "$out/consumer-$via"
+            else
+                unset PKG_CONFIG_PATH
+                configure_consumer "$out/consumer-$via" -DCMAKE_PREFIX_PATH="$apart;$moved"
+            fi
+        ) >"$out/consumer-$via.log" 2>&1 &&
+            "$cmake" --build "$out/consumer-$via" >>"$out/consumer-$via.log" 2>&1 ||
+            { cat "$out/consumer-$via.log"; fail "find_package(wyr) with the core found through $via fails"; }
+        grep -rqF --exclude=CMakeCache.txt "$moved/$libdir/libwyr.so.1" "$out/consumer-$via" ||
+            fail "the consumer found through $via does not link the moved core"
+        output=$(LD_LIBRARY_PATH=$apart/$libdir:$moved/$libdir "$out/consumer-$via/client") ||
+            fail "the consumer found through $via exited with status $?"
+        [[ $output == XFIXES ]] || fail "the consumer found through $via printed '$output'"
+        echo "ok: find_package(wyr) from $apart links and runs with the core in $moved, found through $via"
+    done
+    # With no core in reach (the system's directories left out), the package says what it missed.
+    if (
+        unset PKG_CONFIG_PATH
+        export PKG_CONFIG_LIBDIR=$out/no-pkgconfig
+        configure_consumer "$out/consumer-no-core" -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF \
+            -DCMAKE_FIND_USE_SYSTEM_ENVIRONMENT_PATH=OFF
+    ) >"$out/consumer-no-core.log" 2>&1; then
+        fail "find_package(wyr) succeeded with no core in reach"
+    fi
+    grep -q 'core connection library libwyr.so.1 was not found' "$out/consumer-no-core.log" ||
+        { cat "$out/consumer-no-core.log"; fail "find_package(wyr) without a core fails without saying why"; }
+    echo "ok: with no core in reach, find_package(wyr) fails: the core connection library libwyr.so.1 was not found"
 
     configure_against override "$platform" -DWYR_CORE=standin
     grep -q 'Core connection library: the stand-in built here' "$out/override.log" ||

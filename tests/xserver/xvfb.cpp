@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -258,8 +259,10 @@ std::string ServerTest::display() {
 void ServerTest::Connect() {
     ASSERT_NE(server_, nullptr);
     if (server_->display().empty()) {
-        // CI installs the servers (build.sh); there a missing server is a failure.
-        if (server_->missing() && !std::getenv("CI"))
+        // Where a server is required (WYR_REQUIRE_XSERVER=1, which CI sets
+        // after build.sh installed the servers) a missing one is a failure.
+        const char *required = std::getenv("WYR_REQUIRE_XSERVER");
+        if (server_->missing() && (!required || !*required || std::strcmp(required, "0") == 0))
             GTEST_SKIP() << server_->why();
         FAIL() << server_->name() << ": " << server_->why();
     }
