@@ -246,11 +246,14 @@ inline wyr_untyped_iterator_t variable_end(Iterator i) {
 }
 
 // variable_end over a list inside a reply, bounded by the reply's bound as
-// walk_within is.  A walk that passes the end of the last element gives what
-// variable_end gives; one cut short, or from a position outside the reply,
-// returns the reply's end itself, remaining 0 and the end's offset from the
-// reply as the index (the iterator's index counts from the reply), so that a
-// part placed after the list starts at the end.
+// walk_within is.  A walk whose last element ends inside the reply gives what
+// variable_end gives (an element of 2^31 bytes or more, which variable_next
+// would step back over, moves it forward as walk_within does).  A walk cut
+// short, or one that starts outside the reply (a start before the reply
+// counts as an offset past the bound), returns the reply's end itself,
+// remaining 0 and the end's offset from the reply as the index (the
+// iterator's index counts from the reply), so that a part placed after the
+// list starts at the end.
 template <int (*ElementSizeof)(const void *), element_size Size, class Iterator>
 inline wyr_untyped_iterator_t variable_end_within(Iterator i, const void *record, uint64_t bound,
                                                   uint32_t fixed) {
