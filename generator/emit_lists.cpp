@@ -46,7 +46,7 @@ bool size_may_wrap(const Type &record) {
             return true;
         }
         std::optional<uint64_t> count = largest_count(*l.count);
-        if (!count || *count > limit / l.element->size) {
+        if (!count || (l.element->size != 0 && *count > limit / l.element->size)) {
             return true;
         }
         most += *count * l.element->size + (l.element->align - 1) +
