@@ -254,29 +254,25 @@ BASELINE_EXPORT wyr_untyped_iterator_t baseline_xv_adaptor_info_end(wyr_xv_adapt
 BASELINE_EXPORT int baseline_xv_query_adaptors_sizeof(const void *buffer) {
     /* A reply comes from a server the client does not control: read no
      * adaptor whose fixed part lies past the reply's 32 + 4 x length bytes,
-     * and take a size below the fixed part, or one past the end, as the end. */
+     * and end at that bound when the walk reaches past it.  The offset is
+     * kept in 64 bits, so it cannot wrap; an adaptor's size is at most
+     * 12 + 65535 + 3 + 8 x 65535 and cannot wrap either. */
     const wyr_xv_query_adaptors_reply_t *R = (const wyr_xv_query_adaptors_reply_t *)buffer;
-    const char *start = (const char *)buffer + 32;
-    const char *end = start + 4 * (uint64_t)R->length;
-    const char *position = start;
-    uint32_t k;
+    uint64_t bound = 32 + 4 * (uint64_t)R->length;
+    uint64_t offset = 32;
+    uint32_t k, block;
     for (k = 0; k < R->num_adaptors; ++k) {
-        uint32_t s;
-        if ((uint64_t)(end - position) < 12) {
-            position = end;
+        if (offset + 12 > bound) {
+            offset = bound;
             break;
         }
-        s = adaptor_size((const wyr_xv_adaptor_info_t *)position);
-        if (s < 12 || s > (uint64_t)(end - position)) {
-            position = end;
-            break;
-        }
-        position += s;
+        offset += adaptor_size((const wyr_xv_adaptor_info_t *)((const char *)buffer + offset));
     }
-    {
-        uint32_t block = (uint32_t)(position - start);
-        return (int)(32u + block + ((0u - block) & 3u));
+    if (offset > bound) {
+        offset = bound;
     }
+    block = (uint32_t)offset - 32u;
+    return (int)(32u + block + ((0u - block) & 3u));
 }
 
 /* ----- a request with a descriptor, a reply's descriptors ---------------- */
@@ -380,29 +376,32 @@ static inline uint32_t client_info_size(const wyr_record_client_info_t *r) {
 }
 
 BASELINE_EXPORT int baseline_record_get_context_sizeof(const void *buffer) {
-    /* Bounded by the reply's end as the QueryAdaptors walk is. */
+    /* Bounded by the reply's end as the QueryAdaptors walk is.  A client
+     * info of 2^32 / 24 ranges or more has a size that wraps in 32 bits: one
+     * below its 8-byte fixed part cannot lie inside the reply, and ends the
+     * walk at the bound. */
     const wyr_record_get_context_reply_t *R = (const wyr_record_get_context_reply_t *)buffer;
-    const char *start = (const char *)buffer + 32;
-    const char *end = start + 4 * (uint64_t)R->length;
-    const char *position = start;
-    uint32_t k;
+    uint64_t bound = 32 + 4 * (uint64_t)R->length;
+    uint64_t offset = 32;
+    uint32_t k, block;
     for (k = 0; k < R->num_intercepted_clients; ++k) {
         uint32_t s;
-        if ((uint64_t)(end - position) < 8) {
-            position = end;
+        if (offset + 8 > bound) {
+            offset = bound;
             break;
         }
-        s = client_info_size((const wyr_record_client_info_t *)position);
-        if (s < 8 || s > (uint64_t)(end - position)) {
-            position = end;
+        s = client_info_size((const wyr_record_client_info_t *)((const char *)buffer + offset));
+        if (s < 8) {
+            offset = bound;
             break;
         }
-        position += s;
+        offset += s;
     }
-    {
-        uint32_t block = (uint32_t)(position - start);
-        return (int)(32u + block + ((0u - block) & 3u));
+    if (offset > bound) {
+        offset = bound;
     }
+    block = (uint32_t)offset - 32u;
+    return (int)(32u + block + ((0u - block) & 3u));
 }
 
 /* ----- XvMC ---------------------------------------------------------------- */

@@ -19,6 +19,68 @@ std::string unstepped(const wyrgen::Type &e, const std::string &list) {
 
 namespace wyrgen::emit_detail {
 
+namespace {
+
+// The largest value a count can take, or nothing when it has no bound below
+// 2^32 that is easy to state (a signed field, a product that may read as a
+// negative 32-bit count).  Fields read zero-extended, constants as written.
+std::optional<uint64_t> largest_count(const Count &count) {
+    auto largest = [](const Operand &o) -> std::optional<uint64_t> {
+        if (o.field == nullptr) {
+            return o.constant;
+        }
+        const Type &t = *o.field->type;
+        if (!t.is_plain() || t.is_signed || t.size > 4 || o.field->array != 0) {
+            return std::nullopt;
+        }
+        return (uint64_t{1} << (8 * t.size)) - 1;
+    };
+    if (count.pad_of) {
+        return 3;
+    }
+    std::optional<uint64_t> first = largest(count.operands[0]);
+    if (!first || count.operands.size() == 1 || count.op == '/') {
+        return first;
+    }
+    std::optional<uint64_t> second = largest(count.operands[1]);
+    if (!second || (*second != 0 && *first > (uint64_t{1} << 31) / *second)) {
+        return std::nullopt;
+    }
+    return *first * *second;
+}
+
+// Whether the 32-bit size of a variable-size record can wrap: its fixed
+// part, each list's block and pad and each pad the format places, summed at
+// their largest, reach 2^32.  A bounded walk over records whose size cannot
+// wrap need not test for a size below the fixed part.
+bool size_may_wrap(const Type &record) {
+    constexpr uint64_t limit = uint64_t{1} << 32;
+    uint64_t most = record.layout.size;
+    for (const List &l : record.layout.lists) {
+        if (!l.count || l.element->kind == TypeKind::Variable) {
+            return true;
+        }
+        std::optional<uint64_t> count = largest_count(*l.count);
+        if (!count || (l.element->size != 0 && *count > limit / l.element->size)) {
+            return true;
+        }
+        most += *count * l.element->size + (l.element->align - 1) +
+                (l.pad_to != 0 ? l.pad_to - 1 : 0);
+        if (most >= limit) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The walk's template arguments for a list of the variable-size record e.
+std::string walk_arguments(const Type &e) {
+    return e.stem() + "_sizeof, wyr::element_size::" +
+           (size_may_wrap(e) ? "may_wrap" : "fits_in_32_bits");
+}
+
+} // namespace
+
 // C expression of a list's count over the record R; a request list
 // without a count field is counted from the request length.
 std::string Emitter::count_expression(const Record &rec, const List &l) {
@@ -91,9 +153,9 @@ std::string Emitter::start_of(const Record &rec, size_t index) const {
         prev = rec.prefix + "_" + previous.name + "_end(R)";
     } else if (rec.reply && previous.element->kind == TypeKind::Variable) {
         const Type &e = *previous.element;
-        prev = "wyr::variable_end_within<" + e.stem() + "_sizeof>(" +
-               rec.prefix + "_" + previous.name + "_iterator(R), wyr::reply_end(R, R->length), " +
-               str(e.size) + ")";
+        prev = "wyr::variable_end_within<" + walk_arguments(e) + ">(" + rec.prefix + "_" +
+               previous.name + "_iterator(R), R, wyr::reply_bound(R->length), " + str(e.size) +
+               ")";
     } else {
         prev = previous.element->stem() + "_end(" + rec.prefix + "_" + previous.name +
                "_iterator(R))";
@@ -184,9 +246,9 @@ void Emitter::record_sizeof(const Record &rec, const std::vector<std::string> &c
         const Type &e = *l.element;
         std::string count = l.count ? count_over(*l.count, "R->") : l.name + "_len";
         if (e.kind == TypeKind::Variable && rec.reply) {
-            b << "    total += wyr::variable_block_within<" << e.stem()
-              << "_sizeof>(wyr::at(buffer, total), " << count
-              << ", wyr::reply_end(R, R->length), " << e.size << ", " << e.align << ");\n";
+            b << "    total += wyr::variable_block_within<" << walk_arguments(e) << ">(R, total, "
+              << count << ", wyr::reply_bound(R->length), " << e.size << ", " << e.align
+              << ");\n";
         } else if (e.kind == TypeKind::Variable) {
             b << "    total += wyr::variable_block<" << e.stem() << "_sizeof>(wyr::at(buffer, total), "
               << count << ", " << e.align << ");\n";

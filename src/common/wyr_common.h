@@ -129,57 +129,73 @@ inline uint32_t variable_block(const void *first, uint64_t count, uint32_t align
 // ---------------------------------------------------------------------------
 // Walks inside a reply, which a server that is buggy or hostile may fill with
 // counts that promise more than it sent.  A reply holds 32 + 4 x its length
-// word bytes; a walk over a list of variable-size records in it reads an
-// element's size only when the element's whole fixed part lies inside the
-// reply, and stops at the reply's end when an element's fixed part does not
-// fit or its size reaches past the end.  A well-formed reply walks exactly as
+// word bytes, its bound; a walk over a list of variable-size records in it
+// reads an element's size only when the element's whole fixed part lies
+// inside the reply, and stops at the bound when an element's fixed part does
+// not fit or its size reaches past it.  A well-formed reply walks exactly as
 // without the bound.
+//
+// The walk keeps its position as a 64-bit offset from the reply's start, as
+// hand-written C would: the offset starts at most at the bound and grows by
+// less than 2^32 per element, and the walk stops once it passes the bound, so
+// no sum wraps and one compare per element against the bound suffices.
 
-// The byte past a reply, the length word taken in 64 bits so that the bound
-// cannot wrap.
-inline const char *reply_end(const void *reply, uint32_t length_word) {
-    return advance(reply, 32 + 4 * static_cast<int64_t>(length_word));
+// The bound of a reply, in 64 bits.
+inline uint64_t reply_bound(uint32_t length_word) {
+    return 32 + 4 * static_cast<uint64_t>(length_word);
 }
 
-// Bytes from a position to the end, negative once the position is past it.
-inline int64_t room(const void *position, const char *end) {
-    return static_cast<int64_t>(reinterpret_cast<uintptr_t>(end) -
-                                reinterpret_cast<uintptr_t>(position));
-}
+// Whether the 32-bit size of an element can wrap.  The generator knows which
+// records have counts so wide that their size can: for the others, a size
+// below the fixed part cannot happen, and the walk does not test for it.
+enum class element_size { fits_in_32_bits, may_wrap };
 
-// The position past count variable-size records from first, or end when the
-// walk reaches the end of the reply before its last element.  One compare per
-// element: an element whose size reaches past the end leaves too little room
-// for the next fixed part, or fails the compare after the loop.  A record is
-// never smaller than its fixed part, so a smaller size is a count that
-// wrapped: that record cannot lie inside the reply either, and the walk never
-// stands still on it.
-template <int (*ElementSizeof)(const void *)>
-inline const char *walk_within(const void *first, uint64_t count, const char *end, uint32_t fixed) {
-    const char *position = static_cast<const char *>(first);
+// Where a walk ended: the offset past its last element, or above the bound
+// when it was cut short; and the size of the last element it passed.
+struct walked {
+    uint64_t offset;
+    uint32_t last;
+};
+
+// Walks count variable-size records of a record from offset, which is at
+// most the bound.  One compare per element: an element whose size reaches
+// past the bound leaves too little room for the next fixed part, or leaves
+// the offset past the bound at the end, which the caller compares once.  A
+// record is never smaller than its fixed part, so a smaller size is a count
+// that wrapped: that record cannot lie inside the reply either, and the walk
+// never stands still on it.  Sizes are taken unsigned, so a walk only moves
+// forward.
+template <int (*ElementSizeof)(const void *), element_size Size>
+inline walked walk_within(const void *record, uint64_t offset, uint64_t count, uint64_t bound,
+                          uint32_t fixed) {
+    constexpr uint64_t cut = ~uint64_t{0};
+    uint32_t s = 0;
     for (uint64_t k = 0; k < count; ++k) {
-        if (room(position, end) < fixed) {
-            return end;
+        if (offset + fixed > bound) {
+            return walked{cut, s};
         }
-        uint32_t s = static_cast<uint32_t>(ElementSizeof(position));
-        if (s < fixed) {
-            return end;
+        s = static_cast<uint32_t>(ElementSizeof(advance(record, static_cast<int64_t>(offset))));
+        if constexpr (Size == element_size::may_wrap) {
+            if (s < fixed) {
+                return walked{cut, s};
+            }
         }
-        position = advance(position, s);
+        offset += s;
     }
-    return room(position, end) < 0 ? end : position;
+    return walked{offset, s};
 }
 
-// variable_block, bounded by the reply's end: the bytes walked and one pad
-// after the last element.  A list that starts past the end walks nothing.
-template <int (*ElementSizeof)(const void *)>
-inline uint32_t variable_block_within(const void *first, uint64_t count, const char *end,
-                                      uint32_t fixed, uint32_t align) {
-    if (room(first, end) < 0) {
+// variable_block, bounded by the reply's bound: the bytes walked from offset
+// at and one pad after the last element.  A list that starts past the bound
+// walks nothing; a walk cut short ends at the bound.
+template <int (*ElementSizeof)(const void *), element_size Size>
+inline uint32_t variable_block_within(const void *record, uint32_t at, uint64_t count,
+                                      uint64_t bound, uint32_t fixed, uint32_t align) {
+    if (at > bound) {
         return 0;
     }
-    uint32_t block =
-        static_cast<uint32_t>(room(first, walk_within<ElementSizeof>(first, count, end, fixed)));
+    uint64_t end = walk_within<ElementSizeof, Size>(record, at, count, bound, fixed).offset;
+    uint32_t block = static_cast<uint32_t>((end > bound ? bound : end) - at);
     return block + ((0u - block) & (align - 1u));
 }
 
@@ -229,31 +245,34 @@ inline wyr_untyped_iterator_t variable_end(Iterator i) {
     return wyr_untyped_iterator_t{i.data, i.remaining, i.index};
 }
 
-// variable_end over a list inside a reply, bounded by the reply's end as
-// walk_within is.  A walk cut short returns the end itself, remaining 0 and
-// the end's offset from the reply as the index (the iterator's index counts
-// from the reply), so that a part placed after the list starts at the end.
-template <int (*ElementSizeof)(const void *), class Iterator>
-inline wyr_untyped_iterator_t variable_end_within(Iterator i, const char *end, uint32_t fixed) {
-    const Iterator first = i;
-    bool cut = false;
-    while (i.remaining > 0) {
-        if (room(i.data, end) < fixed) {
-            cut = true;
-            break;
+// variable_end over a list inside a reply, bounded by the reply's bound as
+// walk_within is.  A walk whose last element ends inside the reply gives what
+// variable_end gives (an element of 2^31 bytes or more, which variable_next
+// would step back over, moves it forward as walk_within does).  A walk cut
+// short, or one that starts outside the reply (a start before the reply
+// counts as an offset past the bound), returns the reply's end itself,
+// remaining 0 and the end's offset from the reply as the index (the
+// iterator's index counts from the reply), so that a part placed after the
+// list starts at the end.
+template <int (*ElementSizeof)(const void *), element_size Size, class Iterator>
+inline wyr_untyped_iterator_t variable_end_within(Iterator i, const void *record, uint64_t bound,
+                                                  uint32_t fixed) {
+    const uint64_t first = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(i.data) -
+                                                 reinterpret_cast<uintptr_t>(record));
+    if (first <= bound) {
+        if (i.remaining <= 0) {
+            return wyr_untyped_iterator_t{i.data, i.remaining, i.index};
         }
-        int32_t s = ElementSizeof(i.data);
-        if (static_cast<uint32_t>(s) < fixed) {
-            cut = true;
-            break;
+        walked w = walk_within<ElementSizeof, Size>(record, first,
+                                                    static_cast<uint64_t>(i.remaining), bound, fixed);
+        if (w.offset <= bound) {
+            return wyr_untyped_iterator_t{advance(record, static_cast<int64_t>(w.offset)), 0,
+                                          static_cast<int32_t>(w.last)};
         }
-        step_over(&i, s);
     }
-    if (cut || room(i.data, end) < 0) {
-        uint32_t offset = static_cast<uint32_t>(first.index) + static_cast<uint32_t>(room(first.data, end));
-        return wyr_untyped_iterator_t{const_cast<char *>(end), 0, static_cast<int32_t>(offset)};
-    }
-    return wyr_untyped_iterator_t{i.data, i.remaining, i.index};
+    uint32_t index = static_cast<uint32_t>(i.index) + static_cast<uint32_t>(bound - first);
+    return wyr_untyped_iterator_t{advance(record, static_cast<int64_t>(bound)), 0,
+                                  static_cast<int32_t>(index)};
 }
 
 // ---------------------------------------------------------------------------

@@ -29,6 +29,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../support/wyr_valgrind.h"
+
 extern "C" void *__libc_malloc(size_t size);
 extern "C" void *__libc_calloc(size_t count, size_t size);
 extern "C" void *__libc_realloc(void *pointer, size_t size);
@@ -292,6 +294,7 @@ const Case allocation_free[] = {
 };
 
 TEST(Allocation, NoFunctionAllocatesButThePackingOfAValueList) {
+    WYR_SKIP_UNDER_VALGRIND();
     for (const Case &k : allocation_free) {
         SCOPED_TRACE(k.name);
         Records r;
@@ -302,6 +305,7 @@ TEST(Allocation, NoFunctionAllocatesButThePackingOfAValueList) {
 }
 
 TEST(Allocation, SerializeWithoutABufferAllocatesOnce) {
+    WYR_SKIP_UNDER_VALGRIND();
     const wyr_sync_create_alarm_value_list_t list{};
     for (uint32_t mask : {0x00u, 0x21u, 0x3Fu}) {
         SCOPED_TRACE(mask);
@@ -323,6 +327,7 @@ TEST(Allocation, SerializeWithoutABufferAllocatesOnce) {
 }
 
 TEST(Allocation, EachAuxSendAllocatesOnceAndReleasesOnce) {
+    WYR_SKIP_UNDER_VALGRIND();
     const wyr_sync_create_alarm_value_list_t create{};
     const wyr_sync_change_alarm_value_list_t change{};
     void (*const sends[])(const void *, uint32_t) = {

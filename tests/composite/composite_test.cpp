@@ -2,7 +2,7 @@
 // and the two reply functions.
 #include <wyr/composite.h>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 #include <cstdint>
 #include <vector>
@@ -47,26 +47,13 @@ const wyrtest::RequestRow kRows[] = {
      WYR_NO_REPLY(wyr_composite_release_overlay_window, 0x00400006u), 8, u32bytes(0x00400006)},
 };
 
-class CompositeSend : public wyrtest::RequestTest {
-protected:
-    CompositeSend() : RequestTest({&wyr_composite_id, kMajor, wyrtest::Reach::wire}) {}
-};
-
-TEST_F(CompositeSend, EveryPairSendsTheHandWrittenBytesWithItsOwnFlags) { expect_pairs(kRows); }
-
-TEST(CompositeRecord, NamesTheExtension) {
-    wyrtest::expect_extension_record(wyr_composite_id, "Composite");
-}
+using CompositeSend = wyrtest::SendTest<&wyr_composite_id, kMajor, wyrtest::Reach::wire>;
 
 const wyrtest::ReplyRow kReplies[] = {
     WYR_REPLY_ROW(composite, query_version),
     WYR_REPLY_ROW(composite, get_overlay_window),
 };
 
-class CompositeReply : public wyrtest::CoreTest {};
-
-TEST_F(CompositeReply, PassesTheReplyAndTheErrorThrough) {
-    wyrtest::expect_replies_pass_through(c, kReplies);
-}
+WYR_SUITE_TAIL(Composite, "Composite", kRows, kReplies)
 
 } // namespace

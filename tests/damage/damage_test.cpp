@@ -3,7 +3,7 @@
 // identifier iterator.
 #include <wyr/damage.h>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 #include <cstdint>
 #include <vector>
@@ -31,21 +31,14 @@ const wyrtest::RequestRow kRows[] = {
      bytes(u32bytes(0x00200005), u32bytes(0x00600006))},
 };
 
-class DamageSend : public wyrtest::RequestTest {
-protected:
-    DamageSend() : RequestTest({&wyr_damage_id, kMajor, wyrtest::Reach::wire}) {}
-};
+using DamageSend = wyrtest::SendTest<&wyr_damage_id, kMajor, wyrtest::Reach::wire>;
 
-TEST_F(DamageSend, EveryPairSendsTheHandWrittenBytesWithItsOwnFlags) { expect_pairs(kRows); }
+const wyrtest::ReplyRow kReplies[] = {WYR_REPLY_ROW(damage, query_version)};
 
-TEST(DamageRecord, NamesTheExtension) {
-    wyrtest::expect_extension_record(wyr_damage_id, "DAMAGE");
-}
-
-class DamageReply : public wyrtest::CoreTest {};
+using DamageReply = wyrtest::CoreTest;
 
 // The cookie of a sent request collects the reply as its own record type.
-TEST_F(DamageReply, QueryVersionPassesTheReplyAndTheErrorThrough) {
+TEST_F(DamageReply, CookieOfASentRequestCollectsItsReply) {
     wyrtest::Buffer reply(32);
     const wyr_damage_query_version_cookie_t cookie = wyr_damage_query_version(c, 1, 1);
     wyr_test_queue_reply(c, cookie.sequence, reply.data());
@@ -53,9 +46,6 @@ TEST_F(DamageReply, QueryVersionPassesTheReplyAndTheErrorThrough) {
     EXPECT_EQ(wyr_damage_query_version_reply(c, cookie, &e),
               reply.as<wyr_damage_query_version_reply_t>());
     EXPECT_EQ(e, nullptr);
-
-    const wyrtest::ReplyRow rows[] = {WYR_REPLY_ROW(damage, query_version)};
-    wyrtest::expect_replies_pass_through(c, rows);
 }
 
 // Iterators are built by hand over a caller's list of damage identifiers.
@@ -83,5 +73,7 @@ TEST(DamageIterator, NextStepsOneIdentifier) {
     expect_at(i, list + 1, 0, 4);
     EXPECT_EQ(*i.data, 9u);
 }
+
+WYR_SUITE_TAIL(Damage, "DAMAGE", kRows, kReplies)
 
 } // namespace

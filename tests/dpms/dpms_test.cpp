@@ -3,7 +3,7 @@
 // the four reply functions.
 #include <wyr/dpms.h>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 #include <cstdint>
 #include <vector>
@@ -42,16 +42,7 @@ const wyrtest::RequestRow kRows[] = {
     {"Info", 7, true, WYR_WITH_REPLY(wyr_dpms_info), 4, {}},
 };
 
-class DpmsSend : public wyrtest::RequestTest {
-protected:
-    DpmsSend() : RequestTest({&wyr_dpms_id, kMajor, wyrtest::Reach::wire}) {}
-};
-
-TEST_F(DpmsSend, EveryPairSendsTheHandWrittenBytesWithItsOwnFlags) { expect_pairs(kRows); }
-
-TEST(DpmsRecord, NamesTheExtension) {
-    wyrtest::expect_extension_record(wyr_dpms_id, "DPMS");
-}
+using DpmsSend = wyrtest::SendTest<&wyr_dpms_id, kMajor, wyrtest::Reach::wire>;
 
 const wyrtest::ReplyRow kReplies[] = {
     WYR_REPLY_ROW(dpms, get_version),
@@ -60,10 +51,6 @@ const wyrtest::ReplyRow kReplies[] = {
     WYR_REPLY_ROW(dpms, info),
 };
 
-class DpmsReply : public wyrtest::CoreTest {};
-
-TEST_F(DpmsReply, PassesTheReplyAndTheErrorThrough) {
-    wyrtest::expect_replies_pass_through(c, kReplies);
-}
+WYR_SUITE_TAIL(Dpms, "DPMS", kRows, kReplies)
 
 } // namespace

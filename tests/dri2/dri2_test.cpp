@@ -9,17 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 namespace {
 
 using namespace wyrtest::names;
 
 constexpr uint8_t kMajor = 0x98;
-
-TEST(Dri2ExtensionRecord, CarriesTheWireNameAndAZeroSlot) {
-    wyrtest::expect_extension_record(wyr_dri2_id, "DRI2");
-}
 
 // ---------------------------------------------------------------------------
 // Requests whose vector is the fixed part and its pad element.
@@ -60,14 +56,7 @@ const std::vector<wyrtest::RequestRow> &fixed_sends() {
     return cases;
 }
 
-class Dri2Send : public wyrtest::RequestTest {
-protected:
-    Dri2Send() : RequestTest({&wyr_dri2_id, kMajor, wyrtest::Reach::wire}) {}
-};
-
-TEST_F(Dri2Send, FixedPartRequestsLayOutTheirFieldsAndDescribeThemselves) {
-    expect_pairs(fixed_sends());
-}
+using Dri2Send = wyrtest::SendTest<&wyr_dri2_id, kMajor, wyrtest::Reach::wire>;
 
 // ---------------------------------------------------------------------------
 // GetBuffers and GetBuffersWithFormat: the count field goes out as given and
@@ -318,10 +307,6 @@ const wyrtest::ReplyRow reply_functions[] = {
     WYR_REPLY_ROW(dri2, get_param),
 };
 
-class Dri2Reply : public wyrtest::CoreTest {};
-
-TEST_F(Dri2Reply, PassesTheReplyAndTheErrorOutParameterThroughUnchanged) {
-    wyrtest::expect_replies_pass_through(c, reply_functions);
-}
+WYR_SUITE_TAIL(Dri2, "DRI2", fixed_sends(), reply_functions)
 
 } // namespace

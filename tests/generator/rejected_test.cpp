@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct Rejected {
     int column;
     const char *message;
 };
+
+// A case prints as its name, so that the test's name says which it is.
+void PrintTo(const Rejected &c, std::ostream *os) { *os << c.name; }
 
 const Rejected rejected[] = {
     {"unknown_type", R"(
@@ -405,6 +409,8 @@ struct Undocumented {
     const char *message;
 };
 
+void PrintTo(const Undocumented &c, std::ostream *os) { *os << c.name; }
+
 const Undocumented undocumented[] = {
     {"extension", R"([extension]
 wire_name = "EXAMPLE"
@@ -556,6 +562,8 @@ struct Attribute {
     std::vector<const char *> header;
     std::vector<const char *> source;
 };
+
+void PrintTo(const Attribute &c, std::ostream *os) { *os << c.name; }
 
 const Attribute attributes[] = {
     {"u64", R"(

@@ -2,7 +2,7 @@
 // library, for both functions of its pair, and the reply path.
 #include <wyr/present.h>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 #include <cstdint>
 #include <cstring>
@@ -66,22 +66,9 @@ const std::vector<wyrtest::RequestRow> kSendCases = {
 
 constexpr uint8_t kMajor = 0x92;
 
-class SendPair : public wyrtest::RequestTest,
-                 public ::testing::WithParamInterface<wyrtest::RequestRow> {
-protected:
-    SendPair() : RequestTest({&wyr_present_id, kMajor, wyrtest::Reach::fixed_part}) {}
-};
-
-TEST_P(SendPair, FixedPartListAndDescription) { expect_pair(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Present, SendPair, ::testing::ValuesIn(kSendCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+using PresentSend = wyrtest::SendTest<&wyr_present_id, kMajor, wyrtest::Reach::fixed_part>;
 
 using Present = wyrtest::CoreTest;
-
-TEST_F(Present, ExtensionRecord) {
-    wyrtest::expect_extension_record(wyr_present_id, "Present");
-}
 
 // The whole request as the core sends it: Pixmap with two notify records is
 // 72 + 16 bytes, 22 units; the divisor 2^32 + 1 occupies bytes 56-63 whole.
@@ -103,10 +90,9 @@ TEST_F(Present, NotifyMscAndQueryVersionWireBytes) {
               bytes({151, 0}, u16bytes(3), u32bytes(1), u32bytes(2)));
 }
 
-TEST_F(Present, ReplyFunctionsReturnWhatTheCoreReturned) {
-    const wyrtest::ReplyRow rows[] = {WYR_REPLY_ROW(present, query_version),
+const wyrtest::ReplyRow kReplies[] = {WYR_REPLY_ROW(present, query_version),
                                       WYR_REPLY_ROW(present, query_capabilities)};
-    wyrtest::expect_replies_pass_through(c, rows);
-}
+
+WYR_SUITE_TAIL(Present, "Present", kSendCases, kReplies)
 
 } // namespace

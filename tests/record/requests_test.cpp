@@ -7,15 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 namespace {
 
 using namespace wyrtest::names;
-
-TEST(RecordExtensionRecord, CarriesTheWireNameAndAZeroSlot) {
-    wyrtest::expect_extension_record(wyr_record_id, "RECORD");
-}
 
 // The caller's lists: two client specs and one range.
 const wyr_record_client_spec_t specs[2] = {0x00200000, 1};
@@ -58,14 +54,7 @@ const std::vector<wyrtest::RequestRow> &sends() {
     return cases;
 }
 
-class RecordSend : public wyrtest::RequestTest {
-protected:
-    RecordSend() : RequestTest({&wyr_record_id, kMajor, wyrtest::Reach::fixed_part}) {}
-};
-
-TEST_F(RecordSend, EveryRequestLaysOutItsFixedPartAndSendsTheCallersLists) {
-    expect_pairs(sends());
-}
+using RecordSend = wyrtest::SendTest<&wyr_record_id, kMajor, wyrtest::Reach::fixed_part>;
 
 TEST_F(RecordSend, ListsTravelAsTheCallerLaidThemOut) {
     const auto r = sent([&] { wyr_record_create_context(c, 1, 0, 2, 1, specs, ranges); });
@@ -81,13 +70,10 @@ TEST_F(RecordSend, ListsTravelAsTheCallerLaidThemOut) {
 // ---------------------------------------------------------------------------
 // Reply path.
 
-class RecordReply : public wyrtest::CoreTest {};
+const wyrtest::ReplyRow reply_paths[] = {WYR_REPLY_ROW(record, query_version),
+                                          WYR_REPLY_ROW(record, get_context),
+                                          WYR_REPLY_ROW(record, enable_context)};
 
-TEST_F(RecordReply, PassesTheReplyAndTheErrorOutParameterThroughUnchanged) {
-    const wyrtest::ReplyRow paths[] = {WYR_REPLY_ROW(record, query_version),
-                                       WYR_REPLY_ROW(record, get_context),
-                                       WYR_REPLY_ROW(record, enable_context)};
-    wyrtest::expect_replies_pass_through(c, paths);
-}
+WYR_SUITE_TAIL(Record, "RECORD", sends(), reply_paths)
 
 } // namespace

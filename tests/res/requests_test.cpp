@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 namespace {
 
 using namespace wyrtest::names;
-
-TEST(ResExtensionRecord, CarriesTheWireNameAndAZeroSlot) {
-    wyrtest::expect_extension_record(wyr_res_id, "X-Resource");
-}
 
 const wyr_res_client_id_spec_t id_specs[3] = {{0x00200000, 1}, {0, 3}, {0x00400000, 2}};
 const wyr_res_resource_id_spec_t resource_specs[2] = {{0x00200001, 0}, {0x00200002, 0x17}};
@@ -25,53 +21,32 @@ const wyr_res_resource_id_spec_t resource_specs[2] = {{0x00200001, 0}, {0x002000
 constexpr uint8_t kMajor = 0x93;
 
 // Every request has a reply.  The bytes are the fixed part's alone; the list
-// is checked as the caller's array, sent in place, and by its length.
-struct Send {
-    wyrtest::RequestRow request;
-    size_t wire; // bytes on the wire
-};
-
-const std::vector<Send> &sends() {
-    static const std::vector<Send> cases = {
-        {{"QueryVersion: 6-byte fixed part, pad element of 2", 0, true,
-          WYR_WITH_REPLY(wyr_res_query_version, 1, 2), 6, {1, 2}, 2},
-         8},
-        {{"QueryClients: the header alone", 1, true, WYR_WITH_REPLY(wyr_res_query_clients), 4, {}},
-         4},
-        {{"QueryClientResources", 2, true,
-          WYR_WITH_REPLY(wyr_res_query_client_resources, 0x00200000), 8, u32bytes(0x00200000)},
-         8},
-        {{"QueryClientPixmapBytes", 3, true,
-          WYR_WITH_REPLY(wyr_res_query_client_pixmap_bytes, 0x00400000), 8, u32bytes(0x00400000)},
-         8},
-        {{"QueryClientIds, no client-identifier specs", 4, true,
-          WYR_WITH_REPLY(wyr_res_query_client_ids, 0, id_specs), 8, u32bytes(0), 0,
-          {{id_specs, 0}}},
-         8},
-        {{"QueryClientIds, 3 client-identifier specs", 4, true,
-          WYR_WITH_REPLY(wyr_res_query_client_ids, 3, id_specs), 8, u32bytes(3), 0,
-          {{id_specs, 24}}},
-         32},
-        {{"QueryResourceBytes, 2 resource-identifier specs", 5, true,
-          WYR_WITH_REPLY(wyr_res_query_resource_bytes, 0x00200000, 2, resource_specs), 12,
-          bytes(u32bytes(0x00200000), u32bytes(2)), 0, {{resource_specs, 16}}},
-         28},
+// is checked as the caller's array, sent in place, and by its length, and the
+// request's size on the wire follows from the fixed part, the list and their
+// pads.
+const std::vector<wyrtest::RequestRow> &sends() {
+    static const std::vector<wyrtest::RequestRow> cases = {
+        {"QueryVersion: 6-byte fixed part, pad element of 2", 0, true,
+         WYR_WITH_REPLY(wyr_res_query_version, 1, 2), 6, {1, 2}, 2},
+        {"QueryClients: the header alone", 1, true, WYR_WITH_REPLY(wyr_res_query_clients), 4, {}},
+        {"QueryClientResources", 2, true,
+         WYR_WITH_REPLY(wyr_res_query_client_resources, 0x00200000), 8, u32bytes(0x00200000)},
+        {"QueryClientPixmapBytes", 3, true,
+         WYR_WITH_REPLY(wyr_res_query_client_pixmap_bytes, 0x00400000), 8, u32bytes(0x00400000)},
+        {"QueryClientIds, no client-identifier specs", 4, true,
+         WYR_WITH_REPLY(wyr_res_query_client_ids, 0, id_specs), 8, u32bytes(0), 0,
+         {{id_specs, 0}}},
+        {"QueryClientIds, 3 client-identifier specs", 4, true,
+         WYR_WITH_REPLY(wyr_res_query_client_ids, 3, id_specs), 8, u32bytes(3), 0,
+         {{id_specs, 24}}},
+        {"QueryResourceBytes, 2 resource-identifier specs", 5, true,
+         WYR_WITH_REPLY(wyr_res_query_resource_bytes, 0x00200000, 2, resource_specs), 12,
+         bytes(u32bytes(0x00200000), u32bytes(2)), 0, {{resource_specs, 16}}},
     };
     return cases;
 }
 
-class ResSend : public wyrtest::RequestTest {
-protected:
-    ResSend() : RequestTest({&wyr_res_id, kMajor, wyrtest::Reach::fixed_part}) {}
-};
-
-TEST_F(ResSend, EveryRequestLaysOutItsFixedPartAndSendsTheCallersList) {
-    for (const Send &row : sends()) {
-        SCOPED_TRACE(row.request.name);
-        expect_pair(row.request);
-        EXPECT_EQ(wyr_test_requests(c).back().wire.size(), row.wire);
-    }
-}
+using ResSend = wyrtest::SendTest<&wyr_res_id, kMajor, wyrtest::Reach::fixed_part>;
 
 TEST_F(ResSend, QueryVersionPadsItsSixBytesWithZeros) {
     const auto r = sent([&] { wyr_res_query_version(c, 0xFF, 0xFE); });
@@ -107,14 +82,11 @@ TEST(ResRequestSizes, MeasureTheRequestLaidOutInMemory) {
 // ---------------------------------------------------------------------------
 // Reply path.
 
-class ResReply : public wyrtest::CoreTest {};
+const wyrtest::ReplyRow reply_paths[] = {
+    WYR_REPLY_ROW(res, query_version),          WYR_REPLY_ROW(res, query_clients),
+    WYR_REPLY_ROW(res, query_client_resources), WYR_REPLY_ROW(res, query_client_pixmap_bytes),
+    WYR_REPLY_ROW(res, query_client_ids),       WYR_REPLY_ROW(res, query_resource_bytes)};
 
-TEST_F(ResReply, PassesTheReplyAndTheErrorOutParameterThroughUnchanged) {
-    const wyrtest::ReplyRow paths[] = {
-        WYR_REPLY_ROW(res, query_version),          WYR_REPLY_ROW(res, query_clients),
-        WYR_REPLY_ROW(res, query_client_resources), WYR_REPLY_ROW(res, query_client_pixmap_bytes),
-        WYR_REPLY_ROW(res, query_client_ids),       WYR_REPLY_ROW(res, query_resource_bytes)};
-    wyrtest::expect_replies_pass_through(c, paths);
-}
+WYR_SUITE_TAIL(Res, "X-Resource", sends(), reply_paths)
 
 } // namespace

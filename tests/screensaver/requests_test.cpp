@@ -2,7 +2,7 @@
 // pair hands to the core connection library, and the two reply functions.
 #include <wyr/screensaver.h>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,26 +32,13 @@ const wyrtest::RequestRow kRows[] = {
      8, u32bytes(0xFFFFFFFF)},
 };
 
-class ScreensaverSend : public wyrtest::RequestTest {
-protected:
-    ScreensaverSend() : RequestTest({&wyr_screensaver_id, kMajor, wyrtest::Reach::wire}) {}
-};
-
-TEST_F(ScreensaverSend, EveryPairSendsTheHandWrittenBytesWithItsOwnFlags) { expect_pairs(kRows); }
-
-TEST(ScreensaverRecord, NamesTheExtension) {
-    wyrtest::expect_extension_record(wyr_screensaver_id, "MIT-SCREEN-SAVER");
-}
+using ScreensaverSend = wyrtest::SendTest<&wyr_screensaver_id, kMajor, wyrtest::Reach::wire>;
 
 const wyrtest::ReplyRow kReplies[] = {
     WYR_REPLY_ROW(screensaver, query_version),
     WYR_REPLY_ROW(screensaver, query_info),
 };
 
-class ScreensaverReply : public wyrtest::CoreTest {};
-
-TEST_F(ScreensaverReply, PassesTheReplyAndTheErrorThrough) {
-    wyrtest::expect_replies_pass_through(c, kReplies);
-}
+WYR_SUITE_TAIL(Screensaver, "MIT-SCREEN-SAVER", kRows, kReplies)
 
 } // namespace

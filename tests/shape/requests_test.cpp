@@ -3,7 +3,7 @@
 // functions.
 #include <wyr/shape.h>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 #include <cstdint>
 #include <vector>
@@ -74,21 +74,12 @@ const wyrtest::RequestRow kRows[] = {
      12, bytes(u32bytes(2), {0xA1, 0, 0, 0})},
 };
 
-class ShapeSend : public wyrtest::RequestTest {
-protected:
-    ShapeSend() : RequestTest({&wyr_shape_id, kMajor, wyrtest::Reach::wire}) {}
-};
-
-TEST_F(ShapeSend, EveryPairSendsTheHandWrittenBytesWithItsOwnFlags) { expect_pairs(kRows); }
+using ShapeSend = wyrtest::SendTest<&wyr_shape_id, kMajor, wyrtest::Reach::wire>;
 
 TEST_F(ShapeSend, RectanglesOfThreeIsFortyBytesOnTheWire) {
     const auto &r = sent([&] { wyr_shape_rectangles(c, 0, 0, 0, 1, 0, 0, 3, kRectangles); });
     EXPECT_EQ(r.wire.size(), 40u);
     EXPECT_EQ(Bytes(r.wire.begin() + 2, r.wire.begin() + 4), u16bytes(10));
-}
-
-TEST(ShapeRecord, NamesTheExtension) {
-    wyrtest::expect_extension_record(wyr_shape_id, "SHAPE");
 }
 
 const wyrtest::ReplyRow kReplies[] = {
@@ -98,10 +89,6 @@ const wyrtest::ReplyRow kReplies[] = {
     WYR_REPLY_ROW(shape, get_rectangles),
 };
 
-class ShapeReply : public wyrtest::CoreTest {};
-
-TEST_F(ShapeReply, PassesTheReplyAndTheErrorThrough) {
-    wyrtest::expect_replies_pass_through(c, kReplies);
-}
+WYR_SUITE_TAIL(Shape, "SHAPE", kRows, kReplies)
 
 } // namespace

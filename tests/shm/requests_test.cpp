@@ -2,7 +2,7 @@
 // reply path, and the segment iterator.
 #include <wyr/shm.h>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 #include <cstdint>
 #include <functional>
@@ -51,16 +51,7 @@ const std::vector<wyrtest::RequestRow> kSendCases = {
 
 constexpr uint8_t kMajor = 0x91;
 
-class SendPair : public wyrtest::RequestTest,
-                 public ::testing::WithParamInterface<wyrtest::RequestRow> {
-protected:
-    SendPair() : RequestTest({&wyr_shm_id, kMajor, wyrtest::Reach::wire}) {}
-};
-
-TEST_P(SendPair, FixedPartFlagsAndDescription) { expect_pair(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Shm, SendPair, ::testing::ValuesIn(kSendCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+using ShmSend = wyrtest::SendTest<&wyr_shm_id, kMajor, wyrtest::Reach::wire>;
 
 TEST(ShmSendCases, CoverEveryMinorOpcode) {
     ASSERT_EQ(kSendCases.size(), 8u);
@@ -69,10 +60,6 @@ TEST(ShmSendCases, CoverEveryMinorOpcode) {
 }
 
 using Shm = wyrtest::CoreTest;
-
-TEST_F(Shm, ExtensionRecord) {
-    wyrtest::expect_extension_record(wyr_shm_id, "MIT-SHM");
-}
 
 // The whole request as the core sends it, header included.
 TEST_F(Shm, WireBytes) {
@@ -89,15 +76,6 @@ TEST_F(Shm, WireBytes) {
                     {11, 12, 13, 0}, u32bytes(14), u32bytes(15)));
 }
 
-// Each _reply function passes the cookie and the out-parameter on and returns
-// what the core returned, a null reply and a stored error included.
-TEST_F(Shm, ReplyFunctionsReturnWhatTheCoreReturned) {
-    const wyrtest::ReplyRow rows[] = {WYR_REPLY_ROW(shm, query_version),
-                                      WYR_REPLY_ROW(shm, get_image),
-                                      WYR_REPLY_ROW(shm, create_segment)};
-    wyrtest::expect_replies_pass_through(c, rows);
-}
-
 // The segment iterator steps by 4; its end lies past the remaining elements.
 TEST(ShmSeg, NextAndEnd) {
     wyr_shm_seg_t segs[4] = {};
@@ -111,5 +89,11 @@ TEST(ShmSeg, NextAndEnd) {
     const wyr_untyped_iterator_t at_end = wyr_shm_seg_end(wyr_shm_seg_iterator_t{segs, 0, 8});
     expect_at(at_end, segs, 0, 8);
 }
+
+const wyrtest::ReplyRow kReplies[] = {WYR_REPLY_ROW(shm, query_version),
+                                      WYR_REPLY_ROW(shm, get_image),
+                                      WYR_REPLY_ROW(shm, create_segment)};
+
+WYR_SUITE_TAIL(Shm, "MIT-SHM", kSendCases, kReplies)
 
 } // namespace

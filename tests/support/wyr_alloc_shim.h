@@ -11,6 +11,7 @@
 #define WYR_ALLOC_SHIM_H
 
 #include "wyr_fixture.h"
+#include "wyr_valgrind.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -100,9 +101,14 @@ struct MaskLength {
 };
 
 // A stand-in connection, and an allocator that is neither watched nor set to
-// fail once the test is over.
+// fail once the test is over.  Under valgrind the test is skipped.
 class AllocationTest : public CoreTest {
 protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        WYR_SKIP_UNDER_VALGRIND();
+    }
+
     void TearDown() override {
         alloc::stop_watching();
         alloc::fail_next_malloc = false;

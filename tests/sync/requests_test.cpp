@@ -3,7 +3,7 @@
 // Await and AwaitFence requests laid out in memory.
 #include <wyr/sync.h>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 #include <cstdint>
 #include <cstring>
@@ -89,18 +89,7 @@ std::vector<wyrtest::RequestRow> send_cases() {
 
 constexpr uint8_t kMajor = 0x90;
 
-class SyncSend : public wyrtest::RequestTest {
-protected:
-    SyncSend() : RequestTest({&wyr_sync_id, kMajor, wyrtest::Reach::fixed_part}) {}
-};
-
-TEST_F(SyncSend, EveryPairSendsTheSameRequestWithItsOwnFlagsAndDescription) {
-    expect_pairs(send_cases());
-}
-
-TEST_F(SyncSend, ExtensionRecordNamesSync) {
-    wyrtest::expect_extension_record(wyr_sync_id, "SYNC");
-}
+using SyncSend = wyrtest::SendTest<&wyr_sync_id, kMajor, wyrtest::Reach::fixed_part>;
 
 TEST_F(SyncSend, Int64ParametersAreCopiedWholeInMemoryOrder) {
     const Bytes raw = {0xF1, 0xE2, 0xD3, 0xC4, 0xB5, 0xA6, 0x97, 0x88};
@@ -127,11 +116,7 @@ const wyrtest::ReplyRow reply_cases[] = {
     WYR_REPLY_ROW(sync, get_priority), WYR_REPLY_ROW(sync, query_fence),
 };
 
-class SyncReply : public wyrtest::CoreTest {};
-
-TEST_F(SyncReply, PassesTheReplyAndTheErrorOutParameterThrough) {
-    wyrtest::expect_replies_pass_through(c, reply_cases);
-}
+using SyncReply = wyrtest::CoreTest;
 
 TEST_F(SyncReply, CookieOfASentRequestCollectsItsReply) {
     Buffer reply(32);
@@ -209,5 +194,7 @@ TEST(SyncAwaitLayout, FenceListCountAndEndFollowTheRequestLength) {
         expect_at(end, request.data() + row.end, 0, row.end);
     }
 }
+
+WYR_SUITE_TAIL(Sync, "SYNC", send_cases(), reply_cases)
 
 } // namespace

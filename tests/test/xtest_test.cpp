@@ -2,7 +2,7 @@
 // connection library, and the two reply functions.
 #include <wyr/test.h>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 #include <cstdint>
 #include <vector>
@@ -40,26 +40,13 @@ const wyrtest::RequestRow kRows[] = {
      {0xFE, 0, 0, 0}},
 };
 
-class XtestSend : public wyrtest::RequestTest {
-protected:
-    XtestSend() : RequestTest({&wyr_test_id, kMajor, wyrtest::Reach::wire}) {}
-};
-
-TEST_F(XtestSend, EveryPairSendsTheHandWrittenBytesWithItsOwnFlags) { expect_pairs(kRows); }
-
-TEST(XtestRecord, NamesTheExtension) {
-    wyrtest::expect_extension_record(wyr_test_id, "XTEST");
-}
+using XtestSend = wyrtest::SendTest<&wyr_test_id, kMajor, wyrtest::Reach::wire>;
 
 const wyrtest::ReplyRow kReplies[] = {
     WYR_REPLY_ROW(test, get_version),
     WYR_REPLY_ROW(test, compare_cursor),
 };
 
-class XtestReply : public wyrtest::CoreTest {};
-
-TEST_F(XtestReply, PassesTheReplyAndTheErrorThrough) {
-    wyrtest::expect_replies_pass_through(c, kReplies);
-}
+WYR_SUITE_TAIL(Xtest, "XTEST", kRows, kReplies)
 
 } // namespace

@@ -8,17 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 namespace {
 
 using namespace wyrtest::names;
 
 constexpr uint8_t kMajor = 0x97;
-
-TEST(Xf86driExtensionRecord, CarriesTheWireNameAndAZeroSlot) {
-    wyrtest::expect_extension_record(wyr_xf86dri_id, "XFree86-DRI");
-}
 
 // ---------------------------------------------------------------------------
 // Requests: every one is a fixed part and its pad element.
@@ -51,12 +47,7 @@ const std::vector<wyrtest::RequestRow> &fixed_sends() {
     return cases;
 }
 
-class Xf86driSend : public wyrtest::RequestTest {
-protected:
-    Xf86driSend() : RequestTest({&wyr_xf86dri_id, kMajor, wyrtest::Reach::wire}) {}
-};
-
-TEST_F(Xf86driSend, EveryRequestLaysOutItsFieldsAndDescribesItself) { expect_pairs(fixed_sends()); }
+using Xf86driSend = wyrtest::SendTest<&wyr_xf86dri_id, kMajor, wyrtest::Reach::wire>;
 
 // ---------------------------------------------------------------------------
 // The two counted strings: a length field, the bytes at 32, no pad after.
@@ -265,10 +256,6 @@ const wyrtest::ReplyRow reply_functions[] = {
     WYR_REPLY_ROW(xf86dri, auth_connection),
 };
 
-class Xf86driReply : public wyrtest::CoreTest {};
-
-TEST_F(Xf86driReply, PassesTheReplyAndTheErrorOutParameterThroughUnchanged) {
-    wyrtest::expect_replies_pass_through(c, reply_functions);
-}
+WYR_SUITE_TAIL(Xf86dri, "XFree86-DRI", fixed_sends(), reply_functions)
 
 } // namespace

@@ -1,8 +1,9 @@
 // XFIXES send functions: what each of the 35 requests hands to the core
-// connection library, for both functions of its pair.
+// connection library, for both functions of its pair, and the reply
+// functions, which return what the core returned.
 #include <wyr/xfixes.h>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 #include <cstdint>
 #include <cstring>
@@ -170,18 +171,7 @@ const std::vector<wyrtest::RequestRow> kSendRows = {
 
 constexpr uint8_t kMajor = 0x8F;
 
-class SendPair : public wyrtest::RequestTest,
-                 public ::testing::WithParamInterface<wyrtest::RequestRow> {
-protected:
-    SendPair() : RequestTest({&wyr_xfixes_id, kMajor, wyrtest::Reach::fixed_part}) {}
-};
-
-TEST_P(SendPair, SendsFixedPartListsAndDescription) { expect_pair(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Xfixes, SendPair, ::testing::ValuesIn(kSendRows),
-                         [](const ::testing::TestParamInfo<wyrtest::RequestRow> &info) {
-                             return std::string(info.param.name);
-                         });
+using XfixesSend = wyrtest::SendTest<&wyr_xfixes_id, kMajor, wyrtest::Reach::fixed_part>;
 
 // Every minor opcode from 0 to 34 has a row above.
 TEST(SendRows, CoverEveryMinorOpcode) {
@@ -195,10 +185,6 @@ TEST(SendRows, CoverEveryMinorOpcode) {
 }
 
 using Wire = wyrtest::CoreTest;
-
-TEST_F(Wire, ExtensionRecord) {
-    wyrtest::expect_extension_record(wyr_xfixes_id, "XFIXES");
-}
 
 // The header is the core's: the record's major opcode, minor opcode 0 and a
 // length of 3 units, ahead of the two version numbers.
@@ -218,5 +204,16 @@ TEST_F(Wire, SetCursorNameIsPaddedToWholeUnits) {
     EXPECT_EQ(r.wire, bytes({142, 23}, u16bytes(5), u32bytes(0x01020304), u16bytes(5), {0, 0},
                             {'h', 'e', 'l', 'l', 'o'}, {0, 0, 0}));
 }
+
+const wyrtest::ReplyRow kReplyRows[] = {
+    WYR_REPLY_ROW(xfixes, query_version),
+    WYR_REPLY_ROW(xfixes, get_cursor_image),
+    WYR_REPLY_ROW(xfixes, fetch_region),
+    WYR_REPLY_ROW(xfixes, get_cursor_name),
+    WYR_REPLY_ROW(xfixes, get_cursor_image_and_name),
+    WYR_REPLY_ROW(xfixes, get_client_disconnect_mode),
+};
+
+WYR_SUITE_TAIL(Xfixes, "XFIXES", kSendRows, kReplyRows)
 
 } // namespace

@@ -2,7 +2,7 @@
 // the six reply functions, and the screen list of the QueryScreens reply.
 #include <wyr/xinerama.h>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,16 +33,7 @@ const wyrtest::RequestRow kRows[] = {
     {"QueryScreens", 5, true, WYR_WITH_REPLY(wyr_xinerama_query_screens), 4, {}},
 };
 
-class XineramaSend : public wyrtest::RequestTest {
-protected:
-    XineramaSend() : RequestTest({&wyr_xinerama_id, kMajor, wyrtest::Reach::wire}) {}
-};
-
-TEST_F(XineramaSend, EveryPairSendsTheHandWrittenBytesWithItsOwnFlags) { expect_pairs(kRows); }
-
-TEST(XineramaRecord, NamesTheExtension) {
-    wyrtest::expect_extension_record(wyr_xinerama_id, "XINERAMA");
-}
+using XineramaSend = wyrtest::SendTest<&wyr_xinerama_id, kMajor, wyrtest::Reach::wire>;
 
 const wyrtest::ReplyRow kReplies[] = {
     WYR_REPLY_ROW(xinerama, query_version),
@@ -52,12 +43,6 @@ const wyrtest::ReplyRow kReplies[] = {
     WYR_REPLY_ROW(xinerama, is_active),
     WYR_REPLY_ROW(xinerama, query_screens),
 };
-
-class XineramaReply : public wyrtest::CoreTest {};
-
-TEST_F(XineramaReply, PassesTheReplyAndTheErrorThrough) {
-    wyrtest::expect_replies_pass_through(c, kReplies);
-}
 
 // A QueryScreens reply laid out in memory: 32 bytes and `count` screens, the
 // count at byte 8 and the length word at byte 4 agreeing with it.
@@ -106,5 +91,7 @@ TEST(XineramaScreens, EndOfAPartlyWalkedIterator) {
     const wyr_untyped_iterator_t end = wyr_xinerama_screen_info_end({list + 1, 3, 40});
     expect_at(end, list + 4, 0, 64);
 }
+
+WYR_SUITE_TAIL(Xinerama, "XINERAMA", kRows, kReplies)
 
 } // namespace

@@ -19,7 +19,7 @@ struct ShortReply {
     Record element;
     uint32_t length_word;
     uint32_t count;
-    std::vector<std::pair<size_t, uint16_t>> elements; // offset, name length
+    std::vector<std::pair<size_t, uint32_t>> elements; // offset, name length
     uint16_t formats;                                  // of each adaptor
     int expected_size;
 };
@@ -33,10 +33,10 @@ void lay_out(wyrtest::Buffer &b, const ShortReply &row) {
     for (const auto &[at, name] : row.elements) {
         switch (row.element) {
         case Record::Adaptor: // 12 + name padded to 4 + 8 per format
-            b.put16(at + 4, name).put16(at + 8, row.formats);
+            b.put16(at + 4, static_cast<uint16_t>(name)).put16(at + 8, row.formats);
             break;
         case Record::Encoding: // 20 + name padded to 4
-            b.put16(at + 4, name);
+            b.put16(at + 4, static_cast<uint16_t>(name));
             break;
         case Record::Attribute: // 16 + name padded to 4
             b.put32(at + 12, name);
@@ -68,6 +68,10 @@ const ShortReply rows[] = {
      Record::Attribute, 7, 3, {{32, 6}}, 0, 60},
     {"QueryPortAttributes, the element reaches past the end",
      wyr_xv_query_port_attributes_sizeof, Record::Attribute, 4, 1, {{32, 0xFFFF}}, 0, 48},
+    // 16 + 0xFFFFFFF0 is 0 in 32 bits: a size below the fixed part ends the
+    // walk at the end instead of standing still on the record.
+    {"QueryPortAttributes, a name length whose size wraps", wyr_xv_query_port_attributes_sizeof,
+     Record::Attribute, 4, 2, {{32, 0xFFFFFFF0u}}, 0, 48},
 };
 
 TEST(XvBoundedReads, ReplySizeStopsAtTheReplysEnd) {

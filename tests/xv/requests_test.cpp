@@ -8,20 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 namespace {
 
 using namespace wyrtest::names;
 
 constexpr uint8_t kMajor = 0x95;
-
-// ---------------------------------------------------------------------------
-// The extension record.
-
-TEST(XvExtensionRecord, CarriesTheWireNameAndAZeroSlot) {
-    wyrtest::expect_extension_record(wyr_xv_id, "XVideo");
-}
 
 // ---------------------------------------------------------------------------
 // Requests whose vector is the fixed part and its pad element.
@@ -95,14 +88,7 @@ const std::vector<wyrtest::RequestRow> &fixed_sends() {
     return cases;
 }
 
-class XvSend : public wyrtest::RequestTest {
-protected:
-    XvSend() : RequestTest({&wyr_xv_id, kMajor, wyrtest::Reach::wire}) {}
-};
-
-TEST_F(XvSend, FixedPartRequestsLayOutTheirFieldsAndDescribeThemselves) {
-    expect_pairs(fixed_sends());
-}
+using XvSend = wyrtest::SendTest<&wyr_xv_id, kMajor, wyrtest::Reach::wire>;
 
 // ---------------------------------------------------------------------------
 // PutImage: the fixed part, then the caller's data and its pad element.
@@ -233,10 +219,6 @@ const wyrtest::ReplyRow reply_paths[] = {
     WYR_REPLY_ROW(xv, query_image_attributes),
 };
 
-class XvReply : public wyrtest::CoreTest {};
-
-TEST_F(XvReply, PassesTheReplyAndTheErrorOutParameterThroughUnchanged) {
-    wyrtest::expect_replies_pass_through(c, reply_paths);
-}
+WYR_SUITE_TAIL(Xv, "XVideo", fixed_sends(), reply_paths)
 
 } // namespace

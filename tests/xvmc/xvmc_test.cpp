@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "wyr_tables.h"
+#include "wyr_suite.h"
 
 namespace {
 
 using namespace wyrtest::names;
 
 constexpr uint8_t kMajor = 0x96;
-
-TEST(XvmcExtensionRecord, CarriesTheWireNameAndAZeroSlot) {
-    wyrtest::expect_extension_record(wyr_xvmc_id, "XVideo-MotionCompensation");
-}
 
 // ---------------------------------------------------------------------------
 // Requests: every one is a fixed part and its pad element.
@@ -55,12 +51,7 @@ const std::vector<wyrtest::RequestRow> &fixed_sends() {
     return cases;
 }
 
-class XvmcSend : public wyrtest::RequestTest {
-protected:
-    XvmcSend() : RequestTest({&wyr_xvmc_id, kMajor, wyrtest::Reach::wire}) {}
-};
-
-TEST_F(XvmcSend, EveryRequestLaysOutItsFieldsAndDescribesItself) { expect_pairs(fixed_sends()); }
+using XvmcSend = wyrtest::SendTest<&wyr_xvmc_id, kMajor, wyrtest::Reach::wire>;
 
 // ---------------------------------------------------------------------------
 // Private data.  CreateSurface and CreateSubpicture: the length word's words
@@ -213,10 +204,6 @@ const wyrtest::ReplyRow reply_functions[] = {
     WYR_REPLY_ROW(xvmc, list_subpicture_types),
 };
 
-class XvmcReply : public wyrtest::CoreTest {};
-
-TEST_F(XvmcReply, PassesTheReplyAndTheErrorOutParameterThroughUnchanged) {
-    wyrtest::expect_replies_pass_through(c, reply_functions);
-}
+WYR_SUITE_TAIL(Xvmc, "XVideo-MotionCompensation", fixed_sends(), reply_functions)
 
 } // namespace

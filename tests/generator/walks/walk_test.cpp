@@ -37,6 +37,10 @@ const Case cases[] = {
     // A word count whose size wraps to 0 (4 + 4 x 0x3FFFFFFF in 32 bits):
     // smaller than the item's fixed part, so it ends the walk at the end.
     {"a size that wraps below the fixed part", 1, 1, 0, {0x3FFFFFFF}, 36, 36},
+    // A size of 2^31 + 4 (4 + 4 x 0x20000000), negative as a signed 32-bit
+    // value: the walk moves forward by it, past the end, never back before
+    // the reply.
+    {"a size of 2^31 bytes or more", 1, 1, 0, {0x20000000}, 36, 36},
 };
 
 TEST(GeneratorWalks, APartAfterAVariableListStopsAtTheReplyEnd) {
