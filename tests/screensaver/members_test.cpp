@@ -1,0 +1,163 @@
+// MIT-SCREEN-SAVER: every member of every public record by name, the
+// attribute value record included, at the offset, width and signedness of
+// the MIT-SCREEN-SAVER protocol's encoding, and the two replies read through
+// their members from a reply whose every byte differs.
+#include <wyr/screensaver.h>
+
+#include "wyr_members.h"
+#include "wyr_tables.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "the patterned replies' expected values are written in little-endian order");
+
+// The request header that the core connection library fills.
+#define REQUEST_HEADER(R)                                                                          \
+    WYR_MEMBER(R, major_opcode, 0, 1, Unsigned), WYR_MEMBER(R, minor_opcode, 1, 1, Unsigned),      \
+        WYR_MEMBER(R, length, 2, 2, Unsigned)
+
+TEST(ScreensaverMembers, RequestRecords) {
+    using SA = wyr_screensaver_set_attributes_request_t;
+    const wyrtest::MemberRow rows[] = {
+        REQUEST_HEADER(wyr_screensaver_query_version_request_t),
+        WYR_MEMBER(wyr_screensaver_query_version_request_t, client_major_version, 4, 1, Unsigned),
+        WYR_MEMBER(wyr_screensaver_query_version_request_t, client_minor_version, 5, 1, Unsigned),
+        WYR_MEMBER(wyr_screensaver_query_version_request_t, pad0, 6, 2, Unsigned),
+
+        REQUEST_HEADER(wyr_screensaver_query_info_request_t),
+        WYR_MEMBER(wyr_screensaver_query_info_request_t, drawable, 4, 4, Unsigned),
+
+        REQUEST_HEADER(wyr_screensaver_select_input_request_t),
+        WYR_MEMBER(wyr_screensaver_select_input_request_t, drawable, 4, 4, Unsigned),
+        WYR_MEMBER(wyr_screensaver_select_input_request_t, event_mask, 8, 4, Unsigned),
+
+        REQUEST_HEADER(SA),
+        WYR_MEMBER(SA, drawable, 4, 4, Unsigned),
+        WYR_MEMBER(SA, x, 8, 2, Signed),
+        WYR_MEMBER(SA, y, 10, 2, Signed),
+        WYR_MEMBER(SA, width, 12, 2, Unsigned),
+        WYR_MEMBER(SA, height, 14, 2, Unsigned),
+        WYR_MEMBER(SA, border_width, 16, 2, Unsigned),
+        WYR_MEMBER(SA, class_, 18, 1, Unsigned),
+        WYR_MEMBER(SA, depth, 19, 1, Unsigned),
+        WYR_MEMBER(SA, visual, 20, 4, Unsigned),
+        WYR_MEMBER(SA, value_mask, 24, 4, Unsigned),
+
+        REQUEST_HEADER(wyr_screensaver_unset_attributes_request_t),
+        WYR_MEMBER(wyr_screensaver_unset_attributes_request_t, drawable, 4, 4, Unsigned),
+
+        REQUEST_HEADER(wyr_screensaver_suspend_request_t),
+        WYR_MEMBER(wyr_screensaver_suspend_request_t, suspend, 4, 4, Unsigned),
+    };
+    wyrtest::expect_members(rows);
+
+    EXPECT_EQ(sizeof(wyr_screensaver_query_version_request_t), 8u);
+    EXPECT_EQ(sizeof(wyr_screensaver_query_info_request_t), 8u);
+    EXPECT_EQ(sizeof(wyr_screensaver_select_input_request_t), 12u);
+    EXPECT_EQ(sizeof(SA), 28u);
+    EXPECT_EQ(sizeof(wyr_screensaver_unset_attributes_request_t), 8u);
+    EXPECT_EQ(sizeof(wyr_screensaver_suspend_request_t), 8u);
+}
+
+// The members in the order of the window-attribute mask: the member of bit n
+// at byte 4n.
+TEST(ScreensaverMembers, AttributeValueRecord) {
+    using V = wyr_screensaver_set_attributes_value_list_t;
+    const wyrtest::MemberRow rows[] = {
+        WYR_MEMBER(V, background_pixmap, 0, 4, Unsigned),
+        WYR_MEMBER(V, background_pixel, 4, 4, Unsigned),
+        WYR_MEMBER(V, border_pixmap, 8, 4, Unsigned),
+        WYR_MEMBER(V, border_pixel, 12, 4, Unsigned),
+        WYR_MEMBER(V, bit_gravity, 16, 4, Unsigned),
+        WYR_MEMBER(V, win_gravity, 20, 4, Unsigned),
+        WYR_MEMBER(V, backing_store, 24, 4, Unsigned),
+        WYR_MEMBER(V, backing_planes, 28, 4, Unsigned),
+        WYR_MEMBER(V, backing_pixel, 32, 4, Unsigned),
+        WYR_MEMBER(V, override_redirect, 36, 4, Unsigned),
+        WYR_MEMBER(V, save_under, 40, 4, Unsigned),
+        WYR_MEMBER(V, event_mask, 44, 4, Unsigned),
+        WYR_MEMBER(V, do_not_propagate_mask, 48, 4, Unsigned),
+        WYR_MEMBER(V, colormap, 52, 4, Unsigned),
+        WYR_MEMBER(V, cursor, 56, 4, Unsigned),
+    };
+    wyrtest::expect_members(rows);
+    EXPECT_EQ(sizeof(V), 60u);
+}
+
+TEST(ScreensaverMembers, ReplyRecordsAndCookies) {
+    using QV = wyr_screensaver_query_version_reply_t;
+    using QI = wyr_screensaver_query_info_reply_t;
+    const wyrtest::MemberRow rows[] = {
+        WYR_MEMBER(QV, response_type, 0, 1, Unsigned),
+        WYR_MEMBER(QV, pad0, 1, 1, Unsigned),
+        WYR_MEMBER(QV, sequence, 2, 2, Unsigned),
+        WYR_MEMBER(QV, length, 4, 4, Unsigned),
+        WYR_MEMBER(QV, server_major_version, 8, 2, Unsigned),
+        WYR_MEMBER(QV, server_minor_version, 10, 2, Unsigned),
+        WYR_MEMBER(QV, pad1, 12, 20, Unsigned),
+
+        // the state travels in the header's byte 1
+        WYR_MEMBER(QI, response_type, 0, 1, Unsigned),
+        WYR_MEMBER(QI, state, 1, 1, Unsigned),
+        WYR_MEMBER(QI, sequence, 2, 2, Unsigned),
+        WYR_MEMBER(QI, length, 4, 4, Unsigned),
+        WYR_MEMBER(QI, saver_window, 8, 4, Unsigned),
+        WYR_MEMBER(QI, ms_until_server, 12, 4, Unsigned),
+        WYR_MEMBER(QI, ms_since_user_input, 16, 4, Unsigned),
+        WYR_MEMBER(QI, event_mask, 20, 4, Unsigned),
+        WYR_MEMBER(QI, kind, 24, 1, Unsigned),
+        WYR_MEMBER(QI, pad0, 25, 7, Unsigned),
+
+        WYR_MEMBER(wyr_screensaver_query_version_cookie_t, sequence, 0, 4, Unsigned),
+        WYR_MEMBER(wyr_screensaver_query_info_cookie_t, sequence, 0, 4, Unsigned),
+    };
+    wyrtest::expect_members(rows);
+
+    EXPECT_EQ(sizeof(QV), 32u);
+    EXPECT_EQ(sizeof(QI), 32u);
+}
+
+// A reply whose byte i holds 0x80 + i: every field reads a value of its own
+// that no pad byte or neighbouring field holds.
+wyrtest::Buffer patterned(size_t size) {
+    wyrtest::Buffer b(size);
+    for (size_t i = 0; i < size; ++i)
+        b.put8(i, uint8_t(0x80 + (i & 0x7F)));
+    return b;
+}
+
+// Compared as wide signed values, so that a member read with the wrong
+// signedness cannot compare equal.
+#define EXPECT_READS(record, member, value)                                                        \
+    EXPECT_EQ(static_cast<long long>((record)->member), static_cast<long long>(value)) << #member
+
+TEST(ScreensaverReplyFields, EachFieldReadsItsOwnBytes) {
+    const auto reply = patterned(32);
+    {
+        const auto *r = reply.as<wyr_screensaver_query_version_reply_t>();
+        EXPECT_READS(r, response_type, 0x80);
+        EXPECT_READS(r, sequence, 0x8382);
+        EXPECT_READS(r, length, 0x87868584u);
+        EXPECT_READS(r, server_major_version, 0x8988);
+        EXPECT_READS(r, server_minor_version, 0x8B8A);
+    }
+    {
+        const auto *r = reply.as<wyr_screensaver_query_info_reply_t>();
+        EXPECT_READS(r, response_type, 0x80);
+        EXPECT_READS(r, state, 0x81);
+        EXPECT_READS(r, sequence, 0x8382);
+        EXPECT_READS(r, length, 0x87868584u);
+        EXPECT_READS(r, saver_window, 0x8B8A8988u);
+        EXPECT_READS(r, ms_until_server, 0x8F8E8D8Cu);
+        EXPECT_READS(r, ms_since_user_input, 0x93929190u);
+        EXPECT_READS(r, event_mask, 0x97969594u);
+        EXPECT_READS(r, kind, 0x98);
+    }
+}
+
+} // namespace
