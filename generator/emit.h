@@ -61,7 +61,7 @@ struct FuzzCase {
 };
 
 // The cases in the order the target defines them.  Two names of one library
-// whose keys collide stop the generator (std::logic_error naming both).
+// whose keys collide reject the description (DescriptionError naming both).
 std::vector<FuzzCase> fuzz_cases(const Extension &ext);
 
 // The libFuzzer target that feeds every function of the library that reads

@@ -27,7 +27,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <stdexcept>
 
 namespace wyrgen {
 
@@ -187,13 +186,17 @@ private:
         }
     }
 
-    void add_case(const std::string &name, const std::string &body, uint32_t element = 0) {
+    // A case whose key another case of the library has already is a
+    // description that the target cannot tell apart: it is rejected at the
+    // record that the second case reads (renaming that record mends it).
+    void add_case(const Where &where, const std::string &name, const std::string &body,
+                  uint32_t element = 0) {
         helpers_ << "void " << name << "(const uint8_t *data, size_t size) {\n" << body << "}\n\n";
         uint16_t key = key_of(name);
         auto [taken, fresh] = keys_.emplace(key, name);
         if (!fresh) {
-            throw std::logic_error("the fuzz cases " + taken->second + " and " + name + " of " +
-                                   ext_.prefix + " share the key " + hex(key));
+            throw DescriptionError(where, "the fuzz cases " + taken->second + " and " + name +
+                                              " share the key " + hex(key) + "; rename one");
         }
         cases_.push_back(FuzzCase{name, key, element});
     }
@@ -206,7 +209,7 @@ private:
         walker(t);
         std::string remaining =
             t.kind == TypeKind::Variable ? "size" : "size / " + str(t.size);
-        add_case("list_of_" + t.stem(),
+        add_case(t.where, "list_of_" + t.stem(),
                  "    wyr_fuzz::Record record(data, size);\n"
                  "    " + t.iterator_name() + " i;\n"
                  "    i.data = reinterpret_cast<" + t.c_name + " *>(record.data());\n"
@@ -231,7 +234,7 @@ private:
         if (exists::reply_sizeof(r)) {
             body += "    wyr_fuzz::keep(" + stem + "_sizeof(R));\n";
         }
-        add_case("reply_of_" + r.c_name, body);
+        add_case(r.where, "reply_of_" + r.c_name, body);
     }
 
     void request_case(const Request &r) {
@@ -269,7 +272,7 @@ private:
             }
             body += "    wyr_fuzz::keep(" + stem + "_sizeof(R" + counts + "));\n";
         }
-        add_case("request_of_" + r.c_name, body);
+        add_case(r.where, "request_of_" + r.c_name, body);
     }
 
     void event_case(const Event &ev) {
@@ -297,7 +300,7 @@ private:
             }
         }
         body += "    wyr_fuzz::keep(" + stem + "_sizeof(R" + counts + "));\n";
-        add_case("event_" + ev.c_name, body);
+        add_case(ev.where, "event_" + ev.c_name, body);
     }
 
     const Extension &ext_;

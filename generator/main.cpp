@@ -62,7 +62,10 @@ int main(int argc, char **argv) {
     }
     try {
         wyrgen::Model model = wyrgen::parse_description(input);
+        // Everything is made before anything is written, so that a rejected
+        // description leaves no file behind.
         wyrgen::Output output = wyrgen::emit_library(model.extension);
+        std::string facts = wyrgen::emit_manifest(model.extension);
         std::string target;
         if (!fuzz.empty()) {
             target = wyrgen::emit_fuzz_target(model.extension);
@@ -74,7 +77,7 @@ int main(int argc, char **argv) {
         if ((!header.empty() && !write_file(header, output.header)) ||
             (!source.empty() && !write_file(source, output.source)) ||
             (!fuzz.empty() && !write_file(fuzz, target)) ||
-            (!manifest.empty() && !write_file(manifest, wyrgen::emit_manifest(model.extension)))) {
+            (!manifest.empty() && !write_file(manifest, facts))) {
             std::cerr << "wyr-gen: cannot write the output files\n";
             return 1;
         }
