@@ -150,6 +150,18 @@ bool reply_sizeof(const Request &r) {
     return reply_accessors(r) && !request_sizeof(r);
 }
 
+bool list_pointer(const List &l) {
+    return l.element->kind != TypeKind::Variable;
+}
+
+bool list_end(const List &l) {
+    return l.element->is_plain();
+}
+
+bool list_iterator(const List &l) {
+    return !list_end(l);
+}
+
 bool iterator(const Type &t) {
     return t.iterator || t.kind == TypeKind::Variable;
 }

@@ -29,6 +29,12 @@ bool request_accessors(const Request &r);
 bool reply_accessors(const Request &r);
 // ... and its own _sizeof when the request has none (the names would clash).
 bool reply_sizeof(const Request &r);
+// The accessors of one list: a pointer to its first element unless its
+// records vary in size; then _length; then _end for scalars and aliases,
+// _iterator for records.
+bool list_pointer(const List &l);
+bool list_end(const List &l);
+bool list_iterator(const List &l);
 // A type that has an iterator type: one marked so, or a variable-size record.
 bool iterator(const Type &t);
 // A type whose _next and _end this library defines.

@@ -116,11 +116,11 @@ private:
             const Type &e = *l.element;
             std::string name = prefix + "_" + l.name;
             b << indent << "{\n";
-            if (e.kind != TypeKind::Variable) {
+            if (exists::list_pointer(l)) {
                 b << indent << "    wyr_fuzz::keep(" << name << "(R));\n";
             }
             b << indent << "    wyr_fuzz::keep(" << name << "_length(R));\n";
-            if (e.is_plain()) {
+            if (exists::list_end(l)) {
                 b << indent << "    wyr_fuzz::keep(" << name << "_end(R));\n";
             } else {
                 b << indent << "    " << e.iterator_name() << " list = " << name
@@ -180,7 +180,7 @@ private:
 
     void need_walkers(const Layout &layout) {
         for (const List &l : layout.lists) {
-            if (!l.element->is_plain() && exists::steps_here(*l.element)) {
+            if (exists::list_iterator(l) && exists::steps_here(*l.element)) {
                 walker(*l.element);
             }
         }
