@@ -62,6 +62,7 @@
 #define WYR_TOYREQ_H
 
 #include <wyr/wyr.h>
+#include <wyr/toyrec.h>
 
 #ifdef __cplusplus
 extern "C" {
