@@ -19,7 +19,8 @@ file(GLOB wyr_generator_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/generato
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${wyr_generator_sources})
 message(STATUS "Building wyr-gen to read the descriptions")
-set(wyr_generator_settings -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
+# Unoptimised: it reads a few small files, and compiles in half the time.
+set(wyr_generator_settings -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
 if(tomlplusplus_DIR)
   list(APPEND wyr_generator_settings -Dtomlplusplus_DIR=${tomlplusplus_DIR})
 endif()
