@@ -75,19 +75,24 @@ else()
   set(WYR_PACKAGE_CORE_SETUP "set(_wyr_platform_core TRUE)")
 endif()
 set(WYR_PACKAGE_COMPONENTS core)
+set(WYR_PACKAGE_COMPONENT_USES "")
 
 foreach(target header IN ZIP_LISTS wyr_package_targets wyr_package_headers)
   get_target_property(WYR_PC_NAME ${target} EXPORT_NAME)
   get_filename_component(wyr_pc_prefix ${header} NAME_WE)
-  # The description's wire name, for the pkg-config Description line.  The
-  # description is read at configure time here and in wyr_add_extension_library()
-  # (deliverable: the SONAME), so an edit of it reconfigures.
-  set(wyr_pc_description ${PROJECT_SOURCE_DIR}/src/${wyr_pc_prefix}/${wyr_pc_prefix}.toml)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${wyr_pc_description})
-  set(WYR_PC_WIRE_NAME ${WYR_PC_NAME})
-  file(STRINGS ${wyr_pc_description} wyr_pc_wire_line REGEX "^wire_name *= *\"[^\"]+\"")
-  if(wyr_pc_wire_line MATCHES "\"([^\"]+)\"")
-    set(WYR_PC_WIRE_NAME ${CMAKE_MATCH_1})
+  # The wire name for the Description line, and the libraries a client
+  # needs beside this one, from the description's manifest.
+  wyr_manifest(${wyr_pc_prefix} wire_name WYR_PC_WIRE_NAME)
+  wyr_manifest(${wyr_pc_prefix} uses wyr_pc_uses)
+  set(WYR_PC_LIBRARY_REQUIRES "${WYR_PC_REQUIRES}")
+  set(wyr_pc_used_names)
+  foreach(wyr_pc_used IN LISTS wyr_pc_uses)
+    wyr_manifest(${wyr_pc_used} name wyr_pc_used_name)
+    string(APPEND WYR_PC_LIBRARY_REQUIRES " wyr-${wyr_pc_used_name}")
+    list(APPEND wyr_pc_used_names ${wyr_pc_used_name})
+  endforeach()
+  if(wyr_pc_used_names)
+    string(APPEND WYR_PACKAGE_COMPONENT_USES "set(_wyr_uses_${WYR_PC_NAME} ${wyr_pc_used_names})\n")
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/cmake/wyr-library.pc.in
                  ${wyr_package_dir}/wyr-${WYR_PC_NAME}.pc @ONLY)

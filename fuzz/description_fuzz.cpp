@@ -12,8 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
         wyrgen::Model model = wyrgen::parse_description_text(text, "fuzz.toml");
         wyrgen::Output output = wyrgen::emit_library(model.extension);
+        // A fuzz target exists exactly for a library with fuzz cases.
         std::string fuzz = wyrgen::emit_fuzz_target(model.extension);
-        if (output.header.empty() || output.source.empty() || fuzz.empty()) {
+        bool cases = !wyrgen::fuzz_cases(model.extension).empty();
+        std::string manifest = wyrgen::emit_manifest(model.extension);
+        if (output.header.empty() || output.source.empty() || fuzz.empty() == cases ||
+            manifest.empty()) {
             abort();
         }
     } catch (const wyrgen::DescriptionError &e) {

@@ -45,8 +45,17 @@ run_one() {
     return $status
 }
 
+# The targets of this build: the description reader's, and one per library
+# whose manifest (written when CMake configured, beside DIR) lists fuzz
+# cases; a stale executable of a library that has none is not run.
 failed=0
-targets=("$dir"/*_fuzz)
+targets=()
+for target in "$dir"/*_fuzz; do
+    name=$(basename "$target" _fuzz)
+    if [[ $name == description ]] || grep -q '^fuzz_case ' "$dir/../manifests/$name.manifest" 2>/dev/null; then
+        targets+=("$target")
+    fi
+done
 if [[ -n $seconds ]]; then
     pids=()
     for target in "${targets[@]}"; do

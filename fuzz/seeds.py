@@ -3,27 +3,28 @@
 
     fuzz/seeds.py [DIR]
 
-DIR (default build-fuzz/fuzz) holds the generated <prefix>_fuzz.cpp of each
-library.  An input of a target is one selector byte, taken modulo the number
-of cases, and the record's bytes; the cases are numbered in the order of the
-generated `switch`, so this script reads that order from the generated
-source instead of writing the numbers down.
+DIR (default build/manifests, else build-fuzz/manifests) holds the manifest
+that wyr-gen wrote for each library when CMake configured the build.  An
+input of a target is its case's 16-bit key, little-endian, and the record's
+bytes.  The manifest gives each case's name and key (derived from the name
+alone, so an input keeps its case when cases come or go) and, for a list of
+fixed-size records, their size; this script writes no key down.
 
 The records below are the well-formed ones of the suites (tests/<prefix>/),
 with small counts: replies, requests laid out in memory, event records and
 lists of variable-size records.  A list of fixed-size records needs no
 particular bytes; it gets one and three elements of a byte pattern, their
-size read from the generated case.
+size read from the manifest.
 
 Each seed goes to fuzz/corpus/<prefix>/seed-<hash>, and each input that once
 found a fault (FAULTS) to fault-<hash>, named by the SHA-1 of its bytes as
-libFuzzer names its inputs; files of other names there are left alone.  Run it after ./build.sh fuzz whenever a description adds,
-removes or reorders cases: it exits 1 when a case has no seed or a seed
-names a case that the target lacks.
+libFuzzer names its inputs; files of other names there are left alone.  Run
+it after configuring a build whenever a description adds or removes cases:
+it exits 1 when a case has no seed or a seed names a case that the target
+lacks.
 """
 import hashlib
 import pathlib
-import re
 import struct
 import sys
 
@@ -413,7 +414,7 @@ def xvmc():
 
 
 # Inputs that once found a fault, kept as regression cases.  They are made
-# here, like the seeds, so that their selector follows the generated switch.
+# here, like the seeds, and led by their case's key like them.
 
 def record_faults():
     # A client info whose range count makes its size wrap to 0 (8 + 24 x
@@ -438,36 +439,38 @@ def pattern(size):
     return r
 
 
-def cases_of(source):
-    """The case names of a generated target in the order of its switch, and
-    the element size of each list of fixed-size records."""
-    cases = re.findall(r"case (\d+):\n\s+(\w+)\(data \+ 1, size - 1\);", source)
-    names = [name for _, name in cases]
-    if [int(k) for k, _ in cases] != list(range(len(names))):
-        raise SystemExit("seeds.py: the switch does not number its cases 0, 1, ...")
-    fixed = {}
-    for name in names:
-        body = re.search(r"void " + name + r"\(const uint8_t \*data, size_t size\) \{\n(.*?)\n\}\n",
-                         source, re.S)
-        element = re.search(r"size / (\d+)\)", body.group(1)) if body else None
-        if name.startswith("list_of_") and element:
-            fixed[name] = int(element.group(1))
-    return names, fixed
+def manifest_of(path):
+    """The prefix of a library's manifest, its fuzz cases' names and keys in
+    the target's order, and the element size of each list of fixed-size
+    records."""
+    prefix, cases, fixed = None, [], {}
+    for line in path.read_text().splitlines():
+        key, _, value = line.partition(" ")
+        if key == "prefix":
+            prefix = value
+        elif key == "fuzz_case":
+            case_key, name, element = value.split(" ")
+            cases.append((name, int(case_key, 16)))
+            if int(element) != 0:
+                fixed[name] = int(element)
+    return prefix, cases, fixed
 
 
 def main():
-    directory = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "build-fuzz" / "fuzz"
-    sources = sorted(directory.glob("*_fuzz.cpp"))
-    if not sources:
-        raise SystemExit(f"seeds.py: no generated targets in {directory}; run ./build.sh fuzz")
+    if len(sys.argv) > 1:
+        directory = pathlib.Path(sys.argv[1])
+    else:
+        directory = next((d for d in (ROOT / "build" / "manifests", ROOT / "build-fuzz" / "manifests")
+                          if d.is_dir()), ROOT / "build" / "manifests")
+    manifests = sorted(directory.glob("*.manifest"))
+    if not manifests:
+        raise SystemExit(f"seeds.py: no manifests in {directory}; configure a build first")
     failed = False
-    for source in sources:
-        prefix = source.name[: -len("_fuzz.cpp")]
-        names, fixed = cases_of(source.read_text())
-        if not names:
+    for manifest in manifests:
+        prefix, cases, fixed = manifest_of(manifest)
+        if not cases:
             continue
-        if len(names) > 256:
-            raise SystemExit(f"seeds.py: {prefix} has more cases than a selector byte tells apart")
+        names = [name for name, _ in cases]
         records = SEEDS[prefix]() if prefix in SEEDS else {}
         for name, element in fixed.items():
             records.setdefault(name, [pattern(element), pattern(3 * element)])
@@ -480,13 +483,13 @@ def main():
         corpus.mkdir(parents=True, exist_ok=True)
         for old in list(corpus.glob("seed-*")) + list(corpus.glob("fault-*")):
             old.unlink()
-        for selector, name in enumerate(names):
+        for name, key in cases:
             if name not in records:
                 print(f"seeds.py: {prefix}: no seed for {name}", file=sys.stderr)
                 failed = True
             for kind, made in (("seed", records), ("fault", faults)):
                 for r in made.get(name, []):
-                    data = bytes([selector]) + bytes(r.b)
+                    data = struct.pack("<H", key) + bytes(r.b)
                     (corpus / f"{kind}-{hashlib.sha1(data).hexdigest()}").write_bytes(data)
     sys.exit(1 if failed else 0)
 

@@ -61,10 +61,6 @@ void Emitter::iterator_struct(const std::string &name, const std::string &elemen
            << " *data;\n    int32_t remaining;\n    int32_t index;\n} " << name << ";\n\n";
 }
 
-bool Emitter::has_iterator(const Type &t) {
-    return t.iterator || t.kind == TypeKind::Variable;
-}
-
 void Emitter::declare_type(const Type &t) {
     if (t.kind == TypeKind::Alias) {
         if (!t.shared) {
@@ -79,7 +75,7 @@ void Emitter::declare_type(const Type &t) {
                  wire_size_note(t.c_name, t.layout, first,
                                 first.empty() ? "" : t.stem() + "_" + first));
     }
-    if (has_iterator(t) && !t.shared_iterator) {
+    if (exists::iterator(t) && !t.shared_iterator) {
         iterator_struct(t.iterator_name(), t.c_name);
         declared("A position in a list of " + t.c_name + ".");
     }

@@ -184,7 +184,7 @@ void Emitter::list_accessors(const Record &rec) {
                                   start_of(rec, i) +
                                       "    return const_cast<char *>(start);\n",
                                   "Returns a pointer to the pad bytes " + l.name + " in R."});
-        } else if (e.kind != TypeKind::Variable) {
+        } else if (exists::list_pointer(l)) {
             functions_.push_back({pointer_type(e) + name + "(" + R + ")",
                                   start_of(rec, i) + "    return reinterpret_cast<" +
                                       pointer_type(e) + ">(const_cast<char *>(start));\n",
@@ -195,7 +195,7 @@ void Emitter::list_accessors(const Record &rec) {
                               "    return static_cast<int>(" + count + ");\n",
                               "Returns the number of elements of " + l.name + counted +
                                   "."});
-        if (e.is_plain()) {
+        if (exists::list_end(l)) {
             functions_.push_back(
                 {"wyr_untyped_iterator_t " + name + "_end(" + R + ")",
                  start_of(rec, i) + "    return wyr::list_end(R, start, static_cast<int64_t>(" +

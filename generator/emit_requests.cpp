@@ -57,12 +57,16 @@ std::string Emitter::store_fields(const Request &r) {
 // The frame every request function shares: description, fixed part,
 // vector and cookie; `parts` fills the elements after the fixed part.
 // An _aux function releases the buffer it packed into after the send.
-Function Emitter::send_function(const Request &r, const std::string &suffix, int flags,
+Function Emitter::send_function(const Request &r, const std::string &suffix, const std::string &flags,
                                 const std::string &params, const std::string &parts,
                                 bool releases_buffer) const {
     std::ostringstream b;
-    b << "    static const wyr_request_description_t wyr_description = {" << part_count(r)
-      << ", &" << P_ << "_id, " << r.opcode << ", " << (r.reply ? 0 : 1) << "};\n"
+    b << "    static const wyr_request_description_t wyr_description = {\n"
+      << "        .part_count = " << part_count(r) << ",\n"
+      << "        .extension = &" << P_ << "_id,\n"
+      << "        .minor_opcode = " << r.opcode << ",\n"
+      << "        .no_reply = " << (r.reply ? 0 : 1) << ",\n"
+      << "    };\n"
       << "    " << request_type(r) << " wyr_out;\n"
       << "    wyr_iovec_t wyr_parts[" << 2 + part_count(r) << "];\n"
       << "    " << cookie_type(r) << " wyr_ret;\n"
@@ -97,17 +101,20 @@ void Emitter::send_pair(const Request &r) {
     std::string parts = list_parts(r);
     std::string sends = "Sends " + r.name + ", ";
     if (r.reply) {
-        int fds = r.reply->carries_fds ? 8 : 0; // WYR_SEND_REPLY_FDS
-        functions_.push_back(documented(send_function(r, "", 1 + fds, params, parts, false),
-                                        sends + "checked; returns its cookie.", Place::Send));
-        functions_.push_back(
-            documented(send_function(r, "_unchecked", fds, params, parts, false),
-                       sends + "unchecked; returns its cookie.", Place::Variant));
+        // A reply that carries descriptors asks the core to keep them.
+        bool fds = r.reply->carries_fds;
+        functions_.push_back(documented(
+            send_function(r, "", fds ? "WYR_SEND_CHECKED | WYR_SEND_REPLY_FDS" : "WYR_SEND_CHECKED",
+                          params, parts, false),
+            sends + "checked; returns its cookie.", Place::Send));
+        functions_.push_back(documented(
+            send_function(r, "_unchecked", fds ? "WYR_SEND_REPLY_FDS" : "0", params, parts, false),
+            sends + "unchecked; returns its cookie.", Place::Variant));
     } else {
         functions_.push_back(
-            documented(send_function(r, "_checked", 1, params, parts, false),
+            documented(send_function(r, "_checked", "WYR_SEND_CHECKED", params, parts, false),
                        sends + "checked; returns its cookie.", Place::Variant));
-        functions_.push_back(documented(send_function(r, "", 0, params, parts, false),
+        functions_.push_back(documented(send_function(r, "", "0", params, parts, false),
                                         sends + "unchecked; returns its cookie.", Place::Send));
     }
 }
@@ -124,7 +131,7 @@ void Emitter::reply_function(const Request &r) {
 }
 
 void Emitter::request_functions(const Request &r) {
-    std::string stem = P_ + "_" + r.c_name;
+    std::string stem = names::stem(ext_, r);
     if (r.value_list) {
         value_list_functions(r);
     } else {
@@ -136,11 +143,10 @@ void Emitter::request_functions(const Request &r) {
     if (r.reply && r.reply->carries_fds) {
         reply_fds_function(r);
     }
-    bool request_parts = !r.layout.lists.empty() || r.value_list;
-    if (request_parts) {
+    if (exists::request_sizeof(r)) {
         Record rec{stem, request_type(r), &r.layout, nullptr, false,
                    "the " + r.name + " request laid out"};
-        if (!r.reply && !r.value_list) {
+        if (exists::request_accessors(r)) {
             list_accessors(rec);
         }
         if (r.value_list) {
@@ -155,11 +161,11 @@ void Emitter::request_functions(const Request &r) {
             record_sizeof(rec, count_params);
         }
     }
-    if (r.reply && !r.reply->layout.lists.empty()) {
+    if (exists::reply_accessors(r)) {
         Record rec{stem, reply_type(r), &r.reply->layout, nullptr, true,
                    "the " + r.name + " reply"};
         list_accessors(rec);
-        if (!request_parts) {
+        if (exists::reply_sizeof(r)) {
             record_sizeof(rec, {});
         }
     }
@@ -170,14 +176,14 @@ void Emitter::request_functions(const Request &r) {
 
 // The send: a request with a descriptor hands it to the core in a local
 // one-element array beside the bytes; the library never closes it.
-std::string Emitter::send_call(const Request &r, int flags) {
+std::string Emitter::send_call(const Request &r, const std::string &flags) {
     if (!r.descriptor) {
-        return "    wyr_ret.sequence = wyr_send_request(c, " + std::to_string(flags) +
+        return "    wyr_ret.sequence = wyr_send_request(c, " + flags +
                ", &wyr_parts[2], &wyr_description);\n";
     }
     return "    int fds[1];\n    int fd_count = 0;\n    fds[fd_count++] = " +
            r.descriptor->name + ";\n    wyr_ret.sequence = wyr_send_request_with_fds(c, " +
-           std::to_string(flags) + ", &wyr_parts[2], &wyr_description, 1, fds);\n";
+           flags + ", &wyr_parts[2], &wyr_description, 1, fds);\n";
 }
 
 // The descriptors of a reply that carries them: the core finds them by

@@ -9,8 +9,8 @@ std::string Emitter::member_table(const Request &r) const {
     std::ostringstream b;
     b << "    static constexpr wyr::value_member wyr_members[] = {\n";
     for (const ValueMember &m : r.value_list->members) {
-        b << "        {" << m.bit << ", offsetof(" << value_list_type(r) << ", " << m.name
-          << "), " << m.type->size << ", 4},\n";
+        b << "        {.bit = " << m.bit << ", .offset = offsetof(" << value_list_type(r) << ", "
+          << m.name << "), .width = " << m.type->size << "},\n";
     }
     b << "    };\n";
     return b.str();
@@ -57,9 +57,9 @@ void Emitter::value_list_functions(const Request &r) {
                                stem + "_value_list_sizeof(value_list, " + mask + ");\n";
     std::string params = parameters(r, "const void *value_list");
     std::string sends = "Sends " + r.name + " with the packed value_list, ";
-    functions_.push_back(documented(send_function(r, "_checked", 1, params, packed_parts, false),
+    functions_.push_back(documented(send_function(r, "_checked", "WYR_SEND_CHECKED", params, packed_parts, false),
                                     sends + "checked; returns its cookie.", Place::Variant));
-    functions_.push_back(documented(send_function(r, "", 0, params, packed_parts, false),
+    functions_.push_back(documented(send_function(r, "", "0", params, packed_parts, false),
                                     sends + "unchecked; returns its cookie.", Place::Send));
 
     // _aux and _aux_checked pack into a buffer of their own and release
@@ -76,11 +76,11 @@ void Emitter::value_list_functions(const Request &r) {
     std::string aux_params = parameters(r, unpacked + "value_list");
     std::string packs = "Packs value_list and sends " + r.name + ", ";
     functions_.push_back(
-        documented(send_function(r, "_aux_checked", 1, aux_params, aux_parts, true),
+        documented(send_function(r, "_aux_checked", "WYR_SEND_CHECKED", aux_params, aux_parts, true),
                    packs + "checked; returns its cookie, 0 when it cannot pack.",
                    Place::AuxVariant));
     functions_.push_back(
-        documented(send_function(r, "_aux", 0, aux_params, aux_parts, true),
+        documented(send_function(r, "_aux", "0", aux_params, aux_parts, true),
                    packs + "unchecked; returns its cookie, 0 when it cannot pack.", Place::Aux));
 }
 

@@ -60,21 +60,20 @@ private:
     void declared(const std::string &doc);
 
     // The C names of the records.
-    std::string request_type(const Request &r) const { return P_ + "_" + r.c_name + "_request_t"; }
-    std::string reply_type(const Request &r) const { return P_ + "_" + r.c_name + "_reply_t"; }
+    std::string request_type(const Request &r) const { return names::request_type(ext_, r); }
+    std::string reply_type(const Request &r) const { return names::reply_type(ext_, r); }
     std::string cookie_type(const Request &r) const {
-        return r.reply ? P_ + "_" + r.c_name + "_cookie_t" : "wyr_no_reply_cookie_t";
+        return r.reply ? names::stem(ext_, r) + "_cookie_t" : "wyr_no_reply_cookie_t";
     }
     std::string value_list_type(const Request &r) const {
-        return P_ + "_" + r.c_name + "_value_list_t";
+        return names::value_list_type(ext_, r);
     }
-    std::string event_type(const Event &ev) const { return P_ + "_" + ev.c_name + "_event_t"; }
+    std::string event_type(const Event &ev) const { return names::event_type(ext_, ev); }
     static std::string pointer_type(const Type &element) { return element.c_name + " *"; }
 
     // emit_declarations.cpp: the typedefs and the static_asserts that pin them.
     void struct_of(const std::string &c_type, const Layout &layout, bool declare);
     void iterator_struct(const std::string &name, const std::string &element);
-    static bool has_iterator(const Type &t);
     void declare_type(const Type &t);
     void declare_request(const Request &r);
 
@@ -98,14 +97,14 @@ private:
     static uint32_t part_count(const Request &r);
     static std::string parameters(const Request &r, const std::string &value_list_param);
     static std::string store_fields(const Request &r);
-    Function send_function(const Request &r, const std::string &suffix, int flags,
+    Function send_function(const Request &r, const std::string &suffix, const std::string &flags,
                            const std::string &params, const std::string &parts,
                            bool releases_buffer) const;
     static std::string list_parts(const Request &r);
     void send_pair(const Request &r);
     void reply_function(const Request &r);
     void request_functions(const Request &r);
-    static std::string send_call(const Request &r, int flags);
+    static std::string send_call(const Request &r, const std::string &flags);
     void reply_fds_function(const Request &r);
 
     // emit_events.cpp: an event record's lists and _sizeof.

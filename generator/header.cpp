@@ -229,7 +229,12 @@ std::string Header::write(const Extension &ext) const {
         wrap(h, rule, " * - ", " *   ");
     }
     h << " */\n"
-      << "#ifndef " << guard << "\n#define " << guard << "\n\n#include <wyr/wyr.h>\n\n"
+      << "#ifndef " << guard << "\n#define " << guard << "\n\n#include <wyr/wyr.h>\n";
+    // The libraries this one is used with: their functions step its records.
+    for (const std::string &used : ext.uses) {
+        h << "#include <wyr/" << used << ".h>\n";
+    }
+    h << "\n"
       << "#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n"
       << "/** The extension record; its wire name is \"" << ext.wire_name << "\". */\n"
       << "extern wyr_extension_t wyr_" << ext.prefix << "_id;\n\n";

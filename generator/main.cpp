@@ -1,6 +1,9 @@
 // wyr-gen: turns one protocol description into one public header and one
 // source file.  Usage: wyr-gen DESCRIPTION.toml --header OUT.h --source OUT.cpp
-// [--fuzz OUT.cpp], the last writing the library's fuzz target.
+// [--fuzz OUT.cpp] [--manifest OUT], the last two writing the library's fuzz
+// target and its manifest (the facts the build takes from the description;
+// see emit_manifest.cpp).  A fuzz target is asked only of a library that has
+// fuzz cases, as its manifest tells.
 // A rejected description is reported as file:line:column: message, exit 1.
 #include "emit.h"
 
@@ -35,6 +38,7 @@ int main(int argc, char **argv) {
     std::string header;
     std::string source;
     std::string fuzz;
+    std::string manifest;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--header" && i + 1 < argc) {
@@ -43,6 +47,8 @@ int main(int argc, char **argv) {
             source = argv[++i];
         } else if (arg == "--fuzz" && i + 1 < argc) {
             fuzz = argv[++i];
+        } else if (arg == "--manifest" && i + 1 < argc) {
+            manifest = argv[++i];
         } else if (input.empty() && arg.rfind("--", 0) != 0) {
             input = arg;
         } else {
@@ -51,15 +57,27 @@ int main(int argc, char **argv) {
         }
     }
     if (input.empty()) {
-        std::cerr << "usage: wyr-gen DESCRIPTION.toml [--header OUT.h] [--source OUT.cpp] [--fuzz OUT.cpp]\n";
+        std::cerr << "usage: wyr-gen DESCRIPTION.toml [--header OUT.h] [--source OUT.cpp] [--fuzz OUT.cpp] [--manifest OUT]\n";
         return 2;
     }
     try {
         wyrgen::Model model = wyrgen::parse_description(input);
+        // Everything is made before anything is written, so that a rejected
+        // description leaves no file behind.
         wyrgen::Output output = wyrgen::emit_library(model.extension);
+        std::string facts = wyrgen::emit_manifest(model.extension);
+        std::string target;
+        if (!fuzz.empty()) {
+            target = wyrgen::emit_fuzz_target(model.extension);
+            if (target.empty()) {
+                std::cerr << input << ": no function of the library reads a record: no fuzz target\n";
+                return 1;
+            }
+        }
         if ((!header.empty() && !write_file(header, output.header)) ||
             (!source.empty() && !write_file(source, output.source)) ||
-            (!fuzz.empty() && !write_file(fuzz, wyrgen::emit_fuzz_target(model.extension)))) {
+            (!fuzz.empty() && !write_file(fuzz, target)) ||
+            (!manifest.empty() && !write_file(manifest, facts))) {
             std::cerr << "wyr-gen: cannot write the output files\n";
             return 1;
         }

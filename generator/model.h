@@ -11,6 +11,9 @@
 //   prefix      = "xfixes"          # wyr_<prefix>_... names, and src/<prefix>/
 //   deliverable = "wyr-xfixes-0"    # library name and SONAME number
 //   doc         = "..."             # what the extension is for
+//   uses        = ["xv"]            # optional: prefixes of other libraries whose
+//                                   # functions a client needs with this one's; the
+//                                   # header includes theirs, the packages require them
 //
 // `doc` (one or two sentences in the protocol's words) is also taken by each
 // [[type]], [[request]] (what it asks of the server), [request.reply] (what
@@ -297,6 +300,7 @@ struct Extension {
     std::string prefix;
     std::string deliverable;
     std::string doc; // what the extension is for
+    std::vector<std::string> uses; // prefixes of the libraries a client needs beside this one
     std::vector<std::unique_ptr<Type>> types; // local types, in order
     std::vector<Request> requests;
     std::vector<Event> events;

@@ -98,6 +98,23 @@ void Parser::parse(const toml::table &root) {
         fail(where_of(file_, *extension->get("deliverable")),
              "deliverable must read wyr-<name>-<N>");
     }
+    if (const toml::node *uses = extension->get("uses")) {
+        const toml::array *names = uses->as_array();
+        if (names == nullptr) {
+            fail(where_of(file_, *uses), "uses must be an array of library prefixes");
+        }
+        for (const toml::node &name : *names) {
+            const std::string *prefix = name.as_string() ? &name.as_string()->get() : nullptr;
+            if (prefix == nullptr) {
+                fail(where_of(file_, name), "uses must be an array of library prefixes");
+            }
+            check_identifier(*prefix, where_of(file_, name), "used library prefix");
+            if (*prefix == ext_.prefix) {
+                fail(where_of(file_, name), "a library does not use itself");
+            }
+            ext_.uses.push_back(*prefix);
+        }
+    }
 
     if (const toml::array *types = array_at(root, "type")) {
         for (const auto &node : *types) {

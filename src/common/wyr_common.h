@@ -279,49 +279,19 @@ inline wyr_untyped_iterator_t variable_end_within(Iterator i, const void *record
 // Bitmask-selected value lists
 
 
-// One member of an unpacked value-list record.
+// One member of an unpacked value-list record.  Every member is 4 or 8
+// bytes wide (the description reader allows no other), so a packed list is
+// always a whole number of 4-byte units and never carries a pad.
 struct value_member {
     uint32_t bit;    // mask bit that selects it
     uint32_t offset; // in the unpacked record
     uint32_t width;  // on the wire
-    uint32_t align;
 };
 
 // The functions below take the member table, a constant array of
 // value_member in ascending bit order, as a template argument and expand
 // into one test of the mask and one fixed-width copy per member.
 template <const auto &Members> constexpr size_t member_count = sizeof(Members) / sizeof(Members[0]);
-
-// True when no mask can leave a pad: every width is a multiple of every
-// member's alignment, so the packed length is always aligned.
-template <const auto &Members> constexpr bool never_padded() {
-    for (const value_member &m : Members) {
-        for (const value_member &n : Members) {
-            if (m.width % n.align != 0) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-// The pad after a packed block: (-block) & (a - 1), a being the alignment
-// of the last member selected (0 when none is, which leaves no pad).
-template <const auto &Members, size_t I = 0>
-inline uint32_t value_list_pad(uint32_t mask, uint32_t block, uint32_t align = 0) {
-    if constexpr (never_padded<Members>()) {
-        (void)mask;
-        (void)block;
-        (void)align;
-        return 0;
-    } else if constexpr (I < member_count<Members>) {
-        constexpr value_member m = Members[I];
-        return value_list_pad<Members, I + 1>(mask, block, (mask & (1u << m.bit)) ? m.align : align);
-    } else {
-        (void)mask;
-        return (0u - block) & (align - 1u);
-    }
-}
 
 // The sum of the selected members' widths.
 constexpr uint32_t log2_of(uint32_t width) {
@@ -378,15 +348,13 @@ inline uint32_t bit_count(uint32_t x) {
     return (x * 0x01010101u) >> 24;
 }
 
-// Below this many members of one width, a shift and an AND per member cost
-// less than counting the bits.
-constexpr size_t counted_members = 5;
-
 template <const auto &Members, size_t I = 0>
 inline uint32_t value_list_block(uint32_t mask, uint32_t block = 0) {
-    if constexpr (I == 0 && shared_width<Members>() != 0 && member_count<Members> >= counted_members) {
+    if constexpr (I == 0 && shared_width<Members>() != 0) {
         // Every member has the same width: the block is that width times the
-        // number of members selected.
+        // number of members selected.  Needed by the bench rows "value-list
+        // _sizeof (15 members)" and "value-list serialize (15 members)": a
+        // shift and an AND per member cost 2.04 and 1.25 times the baseline.
         (void)block;
         return shared_width<Members>() * bit_count(mask & member_bits<Members>());
     } else if constexpr (I < member_count<Members>) {
@@ -397,11 +365,10 @@ inline uint32_t value_list_block(uint32_t mask, uint32_t block = 0) {
     }
 }
 
-// The packed length a mask selects: the members' widths and the pad.  The
-// length that unpacking returns, found without reading the list.
+// The packed length a mask selects: the sum of the selected members'
+// widths.  The length that unpacking returns, found without reading the list.
 template <const auto &Members> inline uint32_t value_list_length(uint32_t mask) {
-    uint32_t block = value_list_block<Members>(mask);
-    return block + value_list_pad<Members>(mask, block);
+    return value_list_block<Members>(mask);
 }
 
 template <const auto &Members, size_t I = 0>
@@ -429,18 +396,16 @@ inline void unpack_members(const char *&read, uint32_t mask, char *unpacked) {
 }
 
 // Packs the selected members, in ascending bit order, into *buffer, or into a
-// fresh malloc'd buffer handed back through it when *buffer is null; a pad,
-// where the members leave one, is written as zero bytes.  Returns the packed
-// length, or -1 when the buffer could not be allocated (nothing is written
-// and *buffer stays null).
+// fresh malloc'd buffer handed back through it when *buffer is null.
+// Returns the packed length, or -1 when the buffer could not be allocated
+// (nothing is written and *buffer stays null).
 template <const auto &Members>
 inline int value_list_serialize(void **buffer, uint32_t mask, const void *unpacked) {
-    uint32_t block = value_list_block<Members>(mask);
-    uint32_t pad = value_list_pad<Members>(mask, block);
-    uint32_t total = block + pad;
+    uint32_t total = value_list_block<Members>(mask);
     // The packing tests the mask afresh: left to itself the compiler keeps
     // one flag per member alive from the length above, across the
-    // allocation, which costs more than testing again.
+    // allocation, which costs more than testing again.  Needed by the bench
+    // row "value-list serialize (6 members)": 1.09 times the baseline without.
     asm("" : "+r"(mask));
     char *out = static_cast<char *>(*buffer);
     if (out == nullptr) {
@@ -452,9 +417,6 @@ inline int value_list_serialize(void **buffer, uint32_t mask, const void *unpack
     }
     char *write = out;
     pack_members<Members>(write, mask, static_cast<const char *>(unpacked));
-    if (pad != 0) {
-        memset(write, 0, pad);
-    }
     return static_cast<int>(total);
 }
 
@@ -464,8 +426,7 @@ template <const auto &Members>
 inline int value_list_unpack(const void *packed, uint32_t mask, void *unpacked) {
     const char *read = static_cast<const char *>(packed);
     unpack_members<Members>(read, mask, static_cast<char *>(unpacked));
-    uint32_t block = static_cast<uint32_t>(read - static_cast<const char *>(packed));
-    return static_cast<int>(block + value_list_pad<Members>(mask, block));
+    return static_cast<int>(read - static_cast<const char *>(packed));
 }
 
 } // namespace wyr

@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
 
 #include "../support/wyr_valgrind.h"
 
@@ -214,14 +216,19 @@ const Case allocation_free[] = {
     {"shape_rectangles", [](Records &r) { wyr_shape_rectangles(c, 0, 0, 0, 1, 0, 0, 2, as<wyr_rectangle_t>(r)); }},
     {"screensaver_set_attributes (packed list)",
      [](Records &r) { wyr_screensaver_set_attributes(c, 1, 0, 0, 8, 8, 0, 1, 24, 0x21, 0x7FFF, r.bytes); }},
-    {"fixed parts: composite, damage, dpms, xtest, xinerama, xvmc, xf86dri",
+    // Fixed parts of the libraries with no lists.
+    {"composite_redirect_window", [](Records &) { wyr_composite_redirect_window(c, 1, 0); }},
+    {"damage_add", [](Records &) { wyr_damage_add(c, 1, 2); }},
+    {"dpms_set_timeouts", [](Records &) { wyr_dpms_set_timeouts(c, 1, 2, 3); }},
+    {"test_fake_input", [](Records &) { wyr_test_fake_input(c, 2, 38, 0, 0, 0, 0, 0); }},
+    {"xinerama_query_screens_reply",
+     [](Records &) { wyr_xinerama_query_screens_reply(c, wyr_xinerama_query_screens(c), nullptr); }},
+    {"xvmc_create_context_reply",
      [](Records &) {
-         wyr_composite_redirect_window(c, 1, 0);
-         wyr_damage_add(c, 1, 2);
-         wyr_dpms_set_timeouts(c, 1, 2, 3);
-         wyr_test_fake_input(c, 2, 38, 0, 0, 0, 0, 0);
-         wyr_xinerama_query_screens_reply(c, wyr_xinerama_query_screens(c), nullptr);
          wyr_xvmc_create_context_reply(c, wyr_xvmc_create_context(c, 1, 2, 3, 640, 480, 0), nullptr);
+     }},
+    {"xf86dri_get_drawable_info_reply",
+     [](Records &) {
          wyr_xf86dri_get_drawable_info_reply(c, wyr_xf86dri_get_drawable_info(c, 0, 1), nullptr);
      }},
     // Parts after computed pads, second lists of longer fixed parts, counts
@@ -302,6 +309,21 @@ TEST(Allocation, NoFunctionAllocatesButThePackingOfAValueList) {
         EXPECT_EQ(n.allocations, 0);
         EXPECT_EQ(n.releases, 0);
     }
+}
+
+// Every library the build has is represented: some case above, named
+// after the library's prefix, calls into it.
+TEST(Allocation, EveryBuiltLibraryHasACase) {
+    std::istringstream built(WYR_BUILT_LIBRARIES);
+    int libraries = 0;
+    for (std::string prefix; built >> prefix; ++libraries) {
+        bool represented = false;
+        for (const Case &k : allocation_free) {
+            represented = represented || std::string(k.name).rfind(prefix + "_", 0) == 0;
+        }
+        EXPECT_TRUE(represented) << "no allocation case calls the " << prefix << " library";
+    }
+    EXPECT_GT(libraries, 0);
 }
 
 TEST(Allocation, SerializeWithoutABufferAllocatesOnce) {

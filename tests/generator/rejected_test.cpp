@@ -593,7 +593,7 @@ after = "seg"
       "uint8_t read_only);",
       "wyr_no_reply_cookie_t wyr_example_attach_fd_checked(wyr_connection_t *c, uint32_t seg, "
       "int fd, uint8_t read_only);"},
-     {"wyr_send_request_with_fds(c, 0, ", "wyr_send_request_with_fds(c, 1, "}},
+     {"wyr_send_request_with_fds(c, 0, ", "wyr_send_request_with_fds(c, WYR_SEND_CHECKED, "}},
     {"carries_fds", R"(
 [[request]]
 name = "CreateSegment"
@@ -609,8 +609,9 @@ fields = [ { pad = 24 } ]
 )",
      {"int *wyr_example_create_segment_reply_fds(wyr_connection_t *c, "
       "wyr_example_create_segment_reply_t *reply);"},
-     // WYR_SEND_REPLY_FDS (8) beside WYR_SEND_CHECKED (1) on the checked send.
-     {"wyr_send_request(c, 9, ", "wyr_send_request(c, 8, ", "wyr_get_reply_fds(c, reply, "}},
+     // WYR_SEND_REPLY_FDS on both sends, beside WYR_SEND_CHECKED on the checked one.
+     {"wyr_send_request(c, WYR_SEND_CHECKED | WYR_SEND_REPLY_FDS, ",
+      "wyr_send_request(c, WYR_SEND_REPLY_FDS, ", "wyr_get_reply_fds(c, reply, "}},
     {"event_counted_by", R"(
 [[event]]
 name = "ItemsNotify"

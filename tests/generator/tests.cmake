@@ -24,3 +24,11 @@ target_include_directories(generator_walk_test PRIVATE ${wyr_walks_dir} ${PROJEC
                                                        ${PROJECT_SOURCE_DIR}/src/common)
 target_link_libraries(generator_walk_test PRIVATE wyr-core GTest::gtest_main)
 gtest_discover_tests(generator_walk_test TEST_PREFIX "generator.")
+
+# Golden output: the toy descriptions of golden/, together every family,
+# regenerated and compared with their committed header, source, fuzz target
+# and manifest.
+add_test(NAME generator.golden_output
+         COMMAND ${CMAKE_COMMAND} -DWYR_GEN=$<TARGET_FILE:wyr-gen>
+                 -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/golden-scratch
+                 -P ${CMAKE_CURRENT_LIST_DIR}/golden/check_golden.cmake)

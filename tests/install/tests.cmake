@@ -65,6 +65,13 @@ set_tests_properties(install.example PROPERTIES SKIP_RETURN_CODE 77)
 set_tests_properties(install.pkg-config install.cmake-package install.example PROPERTIES
   RESOURCE_LOCK wyr_install_manifest)
 
+# XvMC's tie to XVideo in an installed tree: a client that steps XvMC's
+# subpicture types with XVideo's functions builds through wyr-xvmc.pc alone
+# and through wyr::xvmc alone (check_xvmc.sh).
+add_test(NAME install.xvmc-brings-xv
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_xvmc.sh ${wyr_install_settings} $<CONFIG>)
+set_tests_properties(install.xvmc-brings-xv PROPERTIES RESOURCE_LOCK wyr_install_manifest)
+
 # The core detection is the build's, not the code's: checked once, in the
 # build without sanitizers.
 if(NOT WYR_SANITIZE)

@@ -78,11 +78,9 @@ foreach(scenario IN LISTS wyr_scenarios)
                          SKIP_REGULAR_EXPRESSION "library not built")
     continue()
   endif()
-  # The library's target follows its deliverable, as wyr_add_extension_library names it.
-  file(STRINGS ${PROJECT_SOURCE_DIR}/src/${prefix}/${prefix}.toml deliverable_line
-       REGEX "^deliverable *= *\"wyr-[a-z0-9]+-[0-9]+\"")
-  string(REGEX MATCH "\"wyr-([a-z0-9]+)-" unused "${deliverable_line}")
-  set(libraries wyr::${CMAKE_MATCH_1})
+  # The library's target follows its name in the description's manifest.
+  wyr_manifest(${prefix} name name)
+  set(libraries wyr::${name})
   foreach(used IN LISTS wyr_scenario_uses_${prefix})
     list(APPEND libraries wyr::${used})
   endforeach()
