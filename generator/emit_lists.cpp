@@ -4,12 +4,26 @@
 
 namespace {
 
-// A list of a shared record that this library gives no _next or _end
-// (rectangles, XVideo's image-format descriptions in XvMC): its iterator
-// is only a start, so the doc says how the list is read instead.
-std::string unstepped(const wyrgen::Type &e, const std::string &list) {
+// A list of a shared record that this library gives no _next or _end: its
+// iterator is only a start.  Where a library this one uses steps the type
+// (XVideo's image-format descriptions in XvMC), the doc names its steps;
+// otherwise (rectangles) it says how the list is read instead.
+std::string unstepped(const wyrgen::Extension &ext, const wyrgen::Type &e, const std::string &list) {
     if (e.local) {
         return "";
+    }
+    const std::string stem = e.stem();
+    for (const std::string &used : ext.uses) {
+        if (stem.starts_with("wyr_" + used + "_")) {
+            std::string steps = " ";
+            steps += stem;
+            steps += "_next and ";
+            steps += stem;
+            steps += "_end of wyr/";
+            steps += used;
+            steps += ".h step it.";
+            return steps;
+        }
     }
     return " This library has no _next or _end for " + e.iterator_name() + ": read the list "
            "through " + list + " and " + list + "_length.";
@@ -207,7 +221,7 @@ void Emitter::list_accessors(const Record &rec) {
                                       e.iterator_name() + ">(R, start, static_cast<int>(" +
                                       count + "));\n",
                                   "Returns an iterator at the first element of " + l.name +
-                                      "." + unstepped(e, name)});
+                                      "." + unstepped(ext_, e, name)});
         }
     }
 }
