@@ -15,31 +15,33 @@ using namespace wyrtest::names;
 
 // Bytes 0-3 of every request: major opcode, minor opcode, length in words.
 #define REQUEST_HEADER(record)                                                                     \
-    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned), WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned), \
+    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
+        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
         WYR_MEMBER(record, length, 2, 2, Unsigned)
 // Bytes 0, 2-7 of every reply; byte 1 is each reply's own.
 #define REPLY_HEADER(record)                                                                       \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned), WYR_MEMBER(record, sequence, 2, 2, Unsigned), \
-        WYR_MEMBER(record, length, 4, 4, Unsigned)
+    WYR_MEMBER(record, response_type, 0, 1, Unsigned),                                             \
+        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
 
 // SwapBuffers and WaitMSC: a drawable and three 64-bit values in halves,
 // each high half first.
 #define MSC_REQUEST(record)                                                                        \
-    REQUEST_HEADER(record), WYR_MEMBER(record, drawable, 4, 4, Unsigned),                         \
+    REQUEST_HEADER(record), WYR_MEMBER(record, drawable, 4, 4, Unsigned),                          \
         WYR_MEMBER(record, target_msc_hi, 8, 4, Unsigned),                                         \
         WYR_MEMBER(record, target_msc_lo, 12, 4, Unsigned),                                        \
-        WYR_MEMBER(record, divisor_hi, 16, 4, Unsigned), WYR_MEMBER(record, divisor_lo, 20, 4, Unsigned), \
+        WYR_MEMBER(record, divisor_hi, 16, 4, Unsigned),                                           \
+        WYR_MEMBER(record, divisor_lo, 20, 4, Unsigned),                                           \
         WYR_MEMBER(record, remainder_hi, 24, 4, Unsigned),                                         \
         WYR_MEMBER(record, remainder_lo, 28, 4, Unsigned)
 // GetMSC, WaitMSC and WaitSBC replies: the three counters in halves.
 #define COUNTERS_REPLY(record)                                                                     \
-    REPLY_HEADER(record), WYR_MEMBER(record, pad0, 1, 1, Unsigned),                               \
+    REPLY_HEADER(record), WYR_MEMBER(record, pad0, 1, 1, Unsigned),                                \
         WYR_MEMBER(record, ust_hi, 8, 4, Unsigned), WYR_MEMBER(record, ust_lo, 12, 4, Unsigned),   \
         WYR_MEMBER(record, msc_hi, 16, 4, Unsigned), WYR_MEMBER(record, msc_lo, 20, 4, Unsigned),  \
         WYR_MEMBER(record, sbc_hi, 24, 4, Unsigned), WYR_MEMBER(record, sbc_lo, 28, 4, Unsigned)
 // GetBuffers and GetBuffersWithFormat replies.
 #define BUFFERS_REPLY(record)                                                                      \
-    REPLY_HEADER(record), WYR_MEMBER(record, pad0, 1, 1, Unsigned),                               \
+    REPLY_HEADER(record), WYR_MEMBER(record, pad0, 1, 1, Unsigned),                                \
         WYR_MEMBER(record, width, 8, 4, Unsigned), WYR_MEMBER(record, height, 12, 4, Unsigned),    \
         WYR_MEMBER(record, count, 16, 4, Unsigned), WYR_MEMBER(record, pad1, 20, 12, Unsigned)
 
@@ -181,6 +183,12 @@ TEST(Dri2Members, Replies) {
     wyrtest::expect_members(rows);
 }
 
+// A field read through its member against the value the protocol gives it,
+// both widened to 64 bits with their own signedness: a 32-bit field read
+// with the wrong sign shows as well as a narrower one.
+#define EXPECT_FIELD(member, expected)                                                             \
+    EXPECT_EQ(static_cast<int64_t>(member), static_cast<int64_t>(expected))
+
 // Each reply below holds, in every field, a value whose bytes no other field
 // and no pad byte holds (pads are 0xA5), with the top bit set: a field read
 // from its neighbour, from a pad or with the wrong sign reads another value.
@@ -192,9 +200,9 @@ Buffer patterned_reply(size_t size, uint8_t byte1 = 0xA5) {
 }
 
 void expect_reply_header(const auto *r) {
-    EXPECT_EQ(r->response_type, 0x01);
-    EXPECT_EQ(r->sequence, 0x8283);
-    EXPECT_EQ(r->length, 0x84858687u);
+    EXPECT_FIELD(r->response_type, 0x01);
+    EXPECT_FIELD(r->sequence, 0x8283);
+    EXPECT_FIELD(r->length, 0x84858687u);
 }
 
 TEST(Dri2ReplyFields, RepliesWithoutLists) {
@@ -202,29 +210,29 @@ TEST(Dri2ReplyFields, RepliesWithoutLists) {
     version.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F);
     const auto *v = version.as<wyr_dri2_query_version_reply_t>();
     expect_reply_header(v);
-    EXPECT_EQ(v->major_version, 0x88898A8Bu);
-    EXPECT_EQ(v->minor_version, 0x8C8D8E8Fu);
+    EXPECT_FIELD(v->major_version, 0x88898A8Bu);
+    EXPECT_FIELD(v->minor_version, 0x8C8D8E8Fu);
 
     Buffer authenticate = patterned_reply(32);
     authenticate.put32(8, 0x88898A8B);
     const auto *a = authenticate.as<wyr_dri2_authenticate_reply_t>();
     expect_reply_header(a);
-    EXPECT_EQ(a->authenticated, 0x88898A8Bu);
+    EXPECT_FIELD(a->authenticated, 0x88898A8Bu);
 
     Buffer swap = patterned_reply(32);
     swap.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F);
     const auto *s = swap.as<wyr_dri2_swap_buffers_reply_t>();
     expect_reply_header(s);
-    EXPECT_EQ(s->swap_hi, 0x88898A8Bu);
-    EXPECT_EQ(s->swap_lo, 0x8C8D8E8Fu);
+    EXPECT_FIELD(s->swap_hi, 0x88898A8Bu);
+    EXPECT_FIELD(s->swap_lo, 0x8C8D8E8Fu);
 
     Buffer param = patterned_reply(32, 0x81);
     param.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F);
     const auto *p = param.as<wyr_dri2_get_param_reply_t>();
     expect_reply_header(p);
-    EXPECT_EQ(p->is_param_recognized, 0x81);
-    EXPECT_EQ(p->value_hi, 0x88898A8Bu);
-    EXPECT_EQ(p->value_lo, 0x8C8D8E8Fu);
+    EXPECT_FIELD(p->is_param_recognized, 0x81);
+    EXPECT_FIELD(p->value_hi, 0x88898A8Bu);
+    EXPECT_FIELD(p->value_lo, 0x8C8D8E8Fu);
 
     Buffer copy = patterned_reply(32); // the header alone
     expect_reply_header(copy.as<wyr_dri2_copy_region_reply_t>());
@@ -236,12 +244,12 @@ template <class Reply> void expect_counters_read() {
     reply.put32(20, 0x94959697).put32(24, 0x98999A9B).put32(28, 0x9C9D9E9F);
     const auto *r = reply.as<Reply>();
     expect_reply_header(r);
-    EXPECT_EQ(r->ust_hi, 0x88898A8Bu);
-    EXPECT_EQ(r->ust_lo, 0x8C8D8E8Fu);
-    EXPECT_EQ(r->msc_hi, 0x90919293u);
-    EXPECT_EQ(r->msc_lo, 0x94959697u);
-    EXPECT_EQ(r->sbc_hi, 0x98999A9Bu);
-    EXPECT_EQ(r->sbc_lo, 0x9C9D9E9Fu);
+    EXPECT_FIELD(r->ust_hi, 0x88898A8Bu);
+    EXPECT_FIELD(r->ust_lo, 0x8C8D8E8Fu);
+    EXPECT_FIELD(r->msc_hi, 0x90919293u);
+    EXPECT_FIELD(r->msc_lo, 0x94959697u);
+    EXPECT_FIELD(r->sbc_hi, 0x98999A9Bu);
+    EXPECT_FIELD(r->sbc_lo, 0x9C9D9E9Fu);
 }
 
 TEST(Dri2ReplyFields, CountersOfGetMscWaitMscAndWaitSbc) {
@@ -265,8 +273,8 @@ TEST(Dri2ReplyFields, ConnectNamesFollowTheirLengthFields) {
     reply.put32(8, 5).put32(12, 9);
     const auto *r = reply.as<wyr_dri2_connect_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->driver_name_length, 5u);
-    EXPECT_EQ(r->device_name_length, 9u);
+    EXPECT_FIELD(r->driver_name_length, 5u);
+    EXPECT_FIELD(r->device_name_length, 9u);
     EXPECT_EQ(static_cast<const void *>(wyr_dri2_connect_driver_name(r)), reply.data() + 32);
     EXPECT_EQ(wyr_dri2_connect_driver_name_length(r), 5);
     expect_at(wyr_dri2_connect_driver_name_end(r), reply.data(), {37, 0, 37});
@@ -293,21 +301,21 @@ void expect_buffers_read(Buffers buffers, Length length, Iterator iterator) {
     }
     const auto *r = reply.as<Reply>();
     expect_reply_header(r);
-    EXPECT_EQ(r->width, 0x88898A8Bu);
-    EXPECT_EQ(r->height, 0x8C8D8E8Fu);
-    EXPECT_EQ(r->count, 2u);
+    EXPECT_FIELD(r->width, 0x88898A8Bu);
+    EXPECT_FIELD(r->height, 0x8C8D8E8Fu);
+    EXPECT_FIELD(r->count, 2u);
 
     const wyr_dri2_dri2_buffer_t *b = buffers(r);
     EXPECT_EQ(static_cast<const void *>(b), reply.data() + 32);
     EXPECT_EQ(length(r), 2);
     expect_at(iterator(r), reply.data(), {32, 2, 32});
-    EXPECT_EQ(b[0].attachment, 0xC0C1C2C3u);
-    EXPECT_EQ(b[0].name, 0xC4C5C6C7u);
-    EXPECT_EQ(b[0].pitch, 0xC8C9CACBu);
-    EXPECT_EQ(b[0].cpp, 0xCCCDCECFu);
-    EXPECT_EQ(b[0].flags, 0xC1C2C3C4u);
-    EXPECT_EQ(b[1].attachment, 0xD0D1D2D3u);
-    EXPECT_EQ(b[1].flags, 0xD1D2D3D4u);
+    EXPECT_FIELD(b[0].attachment, 0xC0C1C2C3u);
+    EXPECT_FIELD(b[0].name, 0xC4C5C6C7u);
+    EXPECT_FIELD(b[0].pitch, 0xC8C9CACBu);
+    EXPECT_FIELD(b[0].cpp, 0xCCCDCECFu);
+    EXPECT_FIELD(b[0].flags, 0xC1C2C3C4u);
+    EXPECT_FIELD(b[1].attachment, 0xD0D1D2D3u);
+    EXPECT_FIELD(b[1].flags, 0xD1D2D3D4u);
 }
 
 TEST(Dri2ReplyFields, BuffersOfGetBuffersAndGetBuffersWithFormat) {
@@ -320,7 +328,8 @@ TEST(Dri2ReplyFields, BuffersOfGetBuffersAndGetBuffersWithFormat) {
     {
         SCOPED_TRACE("GetBuffersWithFormat");
         expect_buffers_read<wyr_dri2_get_buffers_with_format_reply_t>(
-            wyr_dri2_get_buffers_with_format_buffers, wyr_dri2_get_buffers_with_format_buffers_length,
+            wyr_dri2_get_buffers_with_format_buffers,
+            wyr_dri2_get_buffers_with_format_buffers_length,
             wyr_dri2_get_buffers_with_format_buffers_iterator);
     }
 }

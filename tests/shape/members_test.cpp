@@ -15,12 +15,13 @@ using namespace wyrtest::names;
 
 // Bytes 0-3 of every request: major opcode, minor opcode, length in words.
 #define REQUEST_HEADER(record)                                                                     \
-    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned), WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned), \
+    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
+        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
         WYR_MEMBER(record, length, 2, 2, Unsigned)
 // Bytes 0, 2-7 of every reply; byte 1 is each reply's own.
 #define REPLY_HEADER(record)                                                                       \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned), WYR_MEMBER(record, sequence, 2, 2, Unsigned), \
-        WYR_MEMBER(record, length, 4, 4, Unsigned)
+    WYR_MEMBER(record, response_type, 0, 1, Unsigned),                                             \
+        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
 
 TEST(ShapeMembers, RecordSizes) {
     EXPECT_EQ(sizeof(wyr_shape_query_version_request_t), 4u);
@@ -131,6 +132,12 @@ TEST(ShapeMembers, Replies) {
     wyrtest::expect_members(rows);
 }
 
+// A field read through its member against the value the protocol gives it,
+// both widened to 64 bits with their own signedness: a 32-bit field read
+// with the wrong sign shows as well as a narrower one.
+#define EXPECT_FIELD(member, expected)                                                             \
+    EXPECT_EQ(static_cast<int64_t>(member), static_cast<int64_t>(expected))
+
 // Each reply below holds, in every field, a value whose bytes no other field
 // and no pad byte holds (pads are 0xA5), with the top bit set: a field read
 // from its neighbour, from a pad or with the wrong sign reads another value.
@@ -142,9 +149,9 @@ Buffer patterned_reply(size_t size) {
 }
 
 void expect_reply_header(const auto *r) {
-    EXPECT_EQ(r->response_type, 0x01);
-    EXPECT_EQ(r->sequence, 0x8283);
-    EXPECT_EQ(r->length, 0x84858687u);
+    EXPECT_FIELD(r->response_type, 0x01);
+    EXPECT_FIELD(r->sequence, 0x8283);
+    EXPECT_FIELD(r->length, 0x84858687u);
 }
 
 TEST(ShapeReplyFields, QueryVersion) {
@@ -152,8 +159,8 @@ TEST(ShapeReplyFields, QueryVersion) {
     reply.put16(8, 0x8889).put16(10, 0x8A8B);
     const auto *r = reply.as<wyr_shape_query_version_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->major_version, 0x8889);
-    EXPECT_EQ(r->minor_version, 0x8A8B);
+    EXPECT_FIELD(r->major_version, 0x8889);
+    EXPECT_FIELD(r->minor_version, 0x8A8B);
 }
 
 TEST(ShapeReplyFields, QueryExtentsWithNegativeOrigins) {
@@ -163,16 +170,16 @@ TEST(ShapeReplyFields, QueryExtentsWithNegativeOrigins) {
     reply.put16(20, 0x9495).put16(22, 0x9697).put16(24, 0x9899).put16(26, 0x9A9B);
     const auto *r = reply.as<wyr_shape_query_extents_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->bounding_shaped, 0x88);
-    EXPECT_EQ(r->clip_shaped, 0x89);
-    EXPECT_EQ(r->bounding_shape_extents_x, -0x7373); // 0x8C8D as signed 16 bits
-    EXPECT_EQ(r->bounding_shape_extents_y, -0x7171); // 0x8E8F
-    EXPECT_EQ(r->bounding_shape_extents_width, 0x9091);
-    EXPECT_EQ(r->bounding_shape_extents_height, 0x9293);
-    EXPECT_EQ(r->clip_shape_extents_x, -0x6B6B); // 0x9495
-    EXPECT_EQ(r->clip_shape_extents_y, -0x6969); // 0x9697
-    EXPECT_EQ(r->clip_shape_extents_width, 0x9899);
-    EXPECT_EQ(r->clip_shape_extents_height, 0x9A9B);
+    EXPECT_FIELD(r->bounding_shaped, 0x88);
+    EXPECT_FIELD(r->clip_shaped, 0x89);
+    EXPECT_FIELD(r->bounding_shape_extents_x, -0x7373); // 0x8C8D as signed 16 bits
+    EXPECT_FIELD(r->bounding_shape_extents_y, -0x7171); // 0x8E8F
+    EXPECT_FIELD(r->bounding_shape_extents_width, 0x9091);
+    EXPECT_FIELD(r->bounding_shape_extents_height, 0x9293);
+    EXPECT_FIELD(r->clip_shape_extents_x, -0x6B6B); // 0x9495
+    EXPECT_FIELD(r->clip_shape_extents_y, -0x6969); // 0x9697
+    EXPECT_FIELD(r->clip_shape_extents_width, 0x9899);
+    EXPECT_FIELD(r->clip_shape_extents_height, 0x9A9B);
 }
 
 TEST(ShapeReplyFields, InputSelected) {
@@ -180,7 +187,7 @@ TEST(ShapeReplyFields, InputSelected) {
     reply.put8(1, 0x81);
     const auto *r = reply.as<wyr_shape_input_selected_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->enabled, 0x81);
+    EXPECT_FIELD(r->enabled, 0x81);
 }
 
 TEST(ShapeReplyFields, GetRectanglesFieldsAndList) {
@@ -190,15 +197,15 @@ TEST(ShapeReplyFields, GetRectanglesFieldsAndList) {
     reply.put8(1, 0x81).put32(8, 2);
     const auto *r = reply.as<wyr_shape_get_rectangles_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->ordering, 0x81);
-    EXPECT_EQ(r->rectangles_len, 2u);
+    EXPECT_FIELD(r->ordering, 0x81);
+    EXPECT_FIELD(r->rectangles_len, 2u);
     EXPECT_EQ(static_cast<const void *>(wyr_shape_get_rectangles_rectangles(r)), reply.data() + 32);
     EXPECT_EQ(wyr_shape_get_rectangles_rectangles_length(r), 2);
     expect_at(wyr_shape_get_rectangles_rectangles_iterator(r), reply.data(), {32, 2, 32});
 
     // A count with its top bit set is passed on as the same 32 bits.
     reply.put32(8, 0x88898A8B);
-    EXPECT_EQ(r->rectangles_len, 0x88898A8Bu);
+    EXPECT_FIELD(r->rectangles_len, 0x88898A8Bu);
     EXPECT_EQ(wyr_shape_get_rectangles_rectangles_length(r), static_cast<int32_t>(0x88898A8B));
 }
 

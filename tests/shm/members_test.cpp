@@ -15,12 +15,13 @@ using namespace wyrtest::names;
 
 // Bytes 0-3 of every request: major opcode, minor opcode, length in words.
 #define REQUEST_HEADER(record)                                                                     \
-    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned), WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned), \
+    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
+        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
         WYR_MEMBER(record, length, 2, 2, Unsigned)
 // Bytes 0, 2-7 of every reply; byte 1 is each reply's own.
 #define REPLY_HEADER(record)                                                                       \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned), WYR_MEMBER(record, sequence, 2, 2, Unsigned), \
-        WYR_MEMBER(record, length, 4, 4, Unsigned)
+    WYR_MEMBER(record, response_type, 0, 1, Unsigned),                                             \
+        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
 
 TEST(ShmMembers, RecordSizes) {
     EXPECT_EQ(sizeof(wyr_shm_query_version_request_t), 4u);
@@ -128,6 +129,12 @@ TEST(ShmMembers, Replies) {
     wyrtest::expect_members(rows);
 }
 
+// A field read through its member against the value the protocol gives it,
+// both widened to 64 bits with their own signedness: a 32-bit field read
+// with the wrong sign shows as well as a narrower one.
+#define EXPECT_FIELD(member, expected)                                                             \
+    EXPECT_EQ(static_cast<int64_t>(member), static_cast<int64_t>(expected))
+
 // Each reply below holds, in every field, a value whose bytes no other field
 // and no pad byte holds (pads are 0xA5), with the top bit set: a field read
 // from its neighbour, from a pad or with the wrong sign reads another value.
@@ -139,9 +146,9 @@ Buffer patterned_reply(uint8_t byte1) {
 }
 
 void expect_reply_header(const auto *r) {
-    EXPECT_EQ(r->response_type, 0x01);
-    EXPECT_EQ(r->sequence, 0x8283);
-    EXPECT_EQ(r->length, 0x84858687u);
+    EXPECT_FIELD(r->response_type, 0x01);
+    EXPECT_FIELD(r->sequence, 0x8283);
+    EXPECT_FIELD(r->length, 0x84858687u);
 }
 
 TEST(ShmReplyFields, QueryVersionReadsUidAndGidUnsigned) {
@@ -149,12 +156,12 @@ TEST(ShmReplyFields, QueryVersionReadsUidAndGidUnsigned) {
     reply.put16(8, 0x8889).put16(10, 0x8A8B).put16(12, 0x8C8D).put16(14, 0x8E8F).put8(16, 0x90);
     const auto *r = reply.as<wyr_shm_query_version_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->shared_pixmaps, 0x81);
-    EXPECT_EQ(r->major_version, 0x8889);
-    EXPECT_EQ(r->minor_version, 0x8A8B);
-    EXPECT_EQ(r->uid, 0x8C8D);
-    EXPECT_EQ(r->gid, 0x8E8F);
-    EXPECT_EQ(r->pixmap_format, 0x90);
+    EXPECT_FIELD(r->shared_pixmaps, 0x81);
+    EXPECT_FIELD(r->major_version, 0x8889);
+    EXPECT_FIELD(r->minor_version, 0x8A8B);
+    EXPECT_FIELD(r->uid, 0x8C8D);
+    EXPECT_FIELD(r->gid, 0x8E8F);
+    EXPECT_FIELD(r->pixmap_format, 0x90);
 }
 
 TEST(ShmReplyFields, GetImage) {
@@ -162,16 +169,16 @@ TEST(ShmReplyFields, GetImage) {
     reply.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F);
     const auto *r = reply.as<wyr_shm_get_image_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->depth, 0x81);
-    EXPECT_EQ(r->visual, 0x88898A8Bu);
-    EXPECT_EQ(r->size, 0x8C8D8E8Fu);
+    EXPECT_FIELD(r->depth, 0x81);
+    EXPECT_FIELD(r->visual, 0x88898A8Bu);
+    EXPECT_FIELD(r->size, 0x8C8D8E8Fu);
 }
 
 TEST(ShmReplyFields, CreateSegment) {
     Buffer reply = patterned_reply(0x81);
     const auto *r = reply.as<wyr_shm_create_segment_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->nfd, 0x81);
+    EXPECT_FIELD(r->nfd, 0x81);
 }
 
 } // namespace

@@ -16,11 +16,12 @@ using namespace wyrtest::names;
 
 // Bytes 0-3 of every request: major opcode, minor opcode, length in words.
 #define REQUEST_HEADER(record)                                                                     \
-    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned), WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned), \
+    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
+        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
         WYR_MEMBER(record, length, 2, 2, Unsigned)
 // Bytes 0-7 of every reply of this library: byte 1 is unused in each.
 #define REPLY_HEADER(record)                                                                       \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned), WYR_MEMBER(record, pad0, 1, 1, Unsigned),  \
+    WYR_MEMBER(record, response_type, 0, 1, Unsigned), WYR_MEMBER(record, pad0, 1, 1, Unsigned),   \
         WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
 // A request whose one field is a 32-bit identifier at byte 4.
 #define ONE_ID(record, member) REQUEST_HEADER(record), WYR_MEMBER(record, member, 4, 4, Unsigned)
@@ -175,6 +176,12 @@ TEST(SyncMembers, Replies) {
     wyrtest::expect_members(rows);
 }
 
+// A field read through its member against the value the protocol gives it,
+// both widened to 64 bits with their own signedness: a 32-bit field read
+// with the wrong sign shows as well as a narrower one.
+#define EXPECT_FIELD(member, expected)                                                             \
+    EXPECT_EQ(static_cast<int64_t>(member), static_cast<int64_t>(expected))
+
 // Each reply below holds, in every field, a value whose bytes no other field
 // and no pad byte holds (pads are 0xA5), with the top bit set: a field read
 // from its neighbour, from a pad or with the wrong sign reads another value.
@@ -186,9 +193,9 @@ Buffer patterned_reply(size_t size) {
 }
 
 void expect_reply_header(const auto *r) {
-    EXPECT_EQ(r->response_type, 0x01);
-    EXPECT_EQ(r->sequence, 0x8283);
-    EXPECT_EQ(r->length, 0x84858687u);
+    EXPECT_FIELD(r->response_type, 0x01);
+    EXPECT_FIELD(r->sequence, 0x8283);
+    EXPECT_FIELD(r->length, 0x84858687u);
 }
 
 TEST(SyncReplyFields, InitializeGetPriorityAndQueryFence) {
@@ -196,20 +203,20 @@ TEST(SyncReplyFields, InitializeGetPriorityAndQueryFence) {
     initialize.put8(8, 0x88).put8(9, 0x89);
     const auto *i = initialize.as<wyr_sync_initialize_reply_t>();
     expect_reply_header(i);
-    EXPECT_EQ(i->major_version, 0x88);
-    EXPECT_EQ(i->minor_version, 0x89);
+    EXPECT_FIELD(i->major_version, 0x88);
+    EXPECT_FIELD(i->minor_version, 0x89);
 
     Buffer priority = patterned_reply(32);
     priority.put32(8, 0x88898A8B);
     const auto *p = priority.as<wyr_sync_get_priority_reply_t>();
     expect_reply_header(p);
-    EXPECT_EQ(p->priority, -0x77767575); // 0x88898A8B as signed 32 bits
+    EXPECT_FIELD(p->priority, -0x77767575); // 0x88898A8B as signed 32 bits
 
     Buffer fence = patterned_reply(32);
     fence.put8(8, 0x88);
     const auto *f = fence.as<wyr_sync_query_fence_reply_t>();
     expect_reply_header(f);
-    EXPECT_EQ(f->triggered, 0x88);
+    EXPECT_FIELD(f->triggered, 0x88);
 }
 
 TEST(SyncReplyFields, QueryCounterValueHighHalfSigned) {
@@ -217,27 +224,29 @@ TEST(SyncReplyFields, QueryCounterValueHighHalfSigned) {
     reply.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F);
     const auto *r = reply.as<wyr_sync_query_counter_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->counter_value.hi, -0x77767575); // 0x88898A8B as signed 32 bits
-    EXPECT_EQ(r->counter_value.lo, 0x8C8D8E8Fu);
+    EXPECT_FIELD(r->counter_value.hi, -0x77767575); // 0x88898A8B as signed 32 bits
+    EXPECT_FIELD(r->counter_value.lo, 0x8C8D8E8Fu);
 }
 
 TEST(SyncReplyFields, QueryAlarmTriggerDeltaEventsAndState) {
     Buffer reply = patterned_reply(40);
-    reply.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F);                   // trigger counter, wait type
-    reply.put32(16, 0x90919293).put32(20, 0x94959697).put32(24, 0x98999A9B); // wait value, test type
-    reply.put32(28, 0x9C9D9E9F).put32(32, 0xA0A1A2A3);                   // delta
+    reply.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F); // trigger counter, wait type
+    reply.put32(16, 0x90919293)
+        .put32(20, 0x94959697)
+        .put32(24, 0x98999A9B);                        // wait value, test type
+    reply.put32(28, 0x9C9D9E9F).put32(32, 0xA0A1A2A3); // delta
     reply.put8(36, 0xA4).put8(37, 0xA6);
     const auto *r = reply.as<wyr_sync_query_alarm_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->trigger.counter, 0x88898A8Bu);
-    EXPECT_EQ(r->trigger.wait_type, 0x8C8D8E8Fu);
-    EXPECT_EQ(r->trigger.wait_value.hi, -0x6F6E6D6D); // 0x90919293 as signed 32 bits
-    EXPECT_EQ(r->trigger.wait_value.lo, 0x94959697u);
-    EXPECT_EQ(r->trigger.test_type, 0x98999A9Bu);
-    EXPECT_EQ(r->delta.hi, -0x63626161); // 0x9C9D9E9F
-    EXPECT_EQ(r->delta.lo, 0xA0A1A2A3u);
-    EXPECT_EQ(r->events, 0xA4);
-    EXPECT_EQ(r->state, 0xA6);
+    EXPECT_FIELD(r->trigger.counter, 0x88898A8Bu);
+    EXPECT_FIELD(r->trigger.wait_type, 0x8C8D8E8Fu);
+    EXPECT_FIELD(r->trigger.wait_value.hi, -0x6F6E6D6D); // 0x90919293 as signed 32 bits
+    EXPECT_FIELD(r->trigger.wait_value.lo, 0x94959697u);
+    EXPECT_FIELD(r->trigger.test_type, 0x98999A9Bu);
+    EXPECT_FIELD(r->delta.hi, -0x63626161); // 0x9C9D9E9F
+    EXPECT_FIELD(r->delta.lo, 0xA0A1A2A3u);
+    EXPECT_FIELD(r->events, 0xA4);
+    EXPECT_FIELD(r->state, 0xA6);
 }
 
 TEST(SyncReplyFields, ListSystemCountersCountAndCounterFields) {
@@ -248,15 +257,15 @@ TEST(SyncReplyFields, ListSystemCountersCountAndCounterFields) {
     std::memcpy(reply.data() + 46, "ms", 2);
     const auto *r = reply.as<wyr_sync_list_system_counters_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->counters_len, 1u);
+    EXPECT_FIELD(r->counters_len, 1u);
     EXPECT_EQ(wyr_sync_list_system_counters_counters_length(r), 1);
     EXPECT_EQ(wyr_sync_list_system_counters_sizeof(r), 48);
     const wyr_sync_systemcounter_iterator_t i = wyr_sync_list_system_counters_counters_iterator(r);
     expect_at(i, reply.data(), {32, 1, 32});
-    EXPECT_EQ(i.data->counter, 0xA0A1A2A3u);
-    EXPECT_EQ(i.data->resolution.hi, -0x5B595858); // 0xA4A6A7A8 as signed 32 bits
-    EXPECT_EQ(i.data->resolution.lo, 0xA8A9AAABu);
-    EXPECT_EQ(i.data->name_len, 2);
+    EXPECT_FIELD(i.data->counter, 0xA0A1A2A3u);
+    EXPECT_FIELD(i.data->resolution.hi, -0x5B595858); // 0xA4A6A7A8 as signed 32 bits
+    EXPECT_FIELD(i.data->resolution.lo, 0xA8A9AAABu);
+    EXPECT_FIELD(i.data->name_len, 2);
     EXPECT_EQ(static_cast<const void *>(wyr_sync_systemcounter_name(i.data)), reply.data() + 46);
 }
 

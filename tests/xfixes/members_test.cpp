@@ -16,11 +16,12 @@ using namespace wyrtest::names;
 
 // Bytes 0-3 of every request: major opcode, minor opcode, length in words.
 #define REQUEST_HEADER(record)                                                                     \
-    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned), WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned), \
+    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
+        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
         WYR_MEMBER(record, length, 2, 2, Unsigned)
 // Bytes 0-7 of every reply of this library: byte 1 is unused in each.
 #define REPLY_HEADER(record)                                                                       \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned), WYR_MEMBER(record, pad0, 1, 1, Unsigned),  \
+    WYR_MEMBER(record, response_type, 0, 1, Unsigned), WYR_MEMBER(record, pad0, 1, 1, Unsigned),   \
         WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
 // A request whose one field is a 32-bit identifier at byte 4.
 #define ONE_ID(record, member) REQUEST_HEADER(record), WYR_MEMBER(record, member, 4, 4, Unsigned)
@@ -32,9 +33,10 @@ using namespace wyrtest::names;
     TWO_IDS(record, source1, source2), WYR_MEMBER(record, destination, 12, 4, Unsigned)
 // The cursor image of GetCursorImage and GetCursorImageAndName.
 #define CURSOR_IMAGE(record)                                                                       \
-    REPLY_HEADER(record), WYR_MEMBER(record, x, 8, 2, Signed), WYR_MEMBER(record, y, 10, 2, Signed), \
-        WYR_MEMBER(record, width, 12, 2, Unsigned), WYR_MEMBER(record, height, 14, 2, Unsigned),   \
-        WYR_MEMBER(record, xhot, 16, 2, Unsigned), WYR_MEMBER(record, yhot, 18, 2, Unsigned),      \
+    REPLY_HEADER(record), WYR_MEMBER(record, x, 8, 2, Signed),                                     \
+        WYR_MEMBER(record, y, 10, 2, Signed), WYR_MEMBER(record, width, 12, 2, Unsigned),          \
+        WYR_MEMBER(record, height, 14, 2, Unsigned), WYR_MEMBER(record, xhot, 16, 2, Unsigned),    \
+        WYR_MEMBER(record, yhot, 18, 2, Unsigned),                                                 \
         WYR_MEMBER(record, cursor_serial, 20, 4, Unsigned)
 
 TEST(XfixesMembers, RecordSizes) {
@@ -68,7 +70,8 @@ TEST(XfixesMembers, RecordSizes) {
         {"set_picture_clip_region", sizeof(wyr_xfixes_set_picture_clip_region_request_t), 16},
         {"set_cursor_name", sizeof(wyr_xfixes_set_cursor_name_request_t), 12},
         {"get_cursor_name request", sizeof(wyr_xfixes_get_cursor_name_request_t), 8},
-        {"get_cursor_image_and_name request", sizeof(wyr_xfixes_get_cursor_image_and_name_request_t), 4},
+        {"get_cursor_image_and_name request",
+         sizeof(wyr_xfixes_get_cursor_image_and_name_request_t), 4},
         {"change_cursor", sizeof(wyr_xfixes_change_cursor_request_t), 12},
         {"change_cursor_by_name", sizeof(wyr_xfixes_change_cursor_by_name_request_t), 12},
         {"expand_region", sizeof(wyr_xfixes_expand_region_request_t), 20},
@@ -77,13 +80,16 @@ TEST(XfixesMembers, RecordSizes) {
         {"create_pointer_barrier", sizeof(wyr_xfixes_create_pointer_barrier_request_t), 28},
         {"delete_pointer_barrier", sizeof(wyr_xfixes_delete_pointer_barrier_request_t), 8},
         {"set_client_disconnect_mode", sizeof(wyr_xfixes_set_client_disconnect_mode_request_t), 8},
-        {"get_client_disconnect_mode request", sizeof(wyr_xfixes_get_client_disconnect_mode_request_t), 4},
+        {"get_client_disconnect_mode request",
+         sizeof(wyr_xfixes_get_client_disconnect_mode_request_t), 4},
         {"query_version reply", sizeof(wyr_xfixes_query_version_reply_t), 32},
         {"get_cursor_image reply", sizeof(wyr_xfixes_get_cursor_image_reply_t), 32},
         {"fetch_region reply", sizeof(wyr_xfixes_fetch_region_reply_t), 32},
         {"get_cursor_name reply", sizeof(wyr_xfixes_get_cursor_name_reply_t), 32},
-        {"get_cursor_image_and_name reply", sizeof(wyr_xfixes_get_cursor_image_and_name_reply_t), 32},
-        {"get_client_disconnect_mode reply", sizeof(wyr_xfixes_get_client_disconnect_mode_reply_t), 32},
+        {"get_cursor_image_and_name reply", sizeof(wyr_xfixes_get_cursor_image_and_name_reply_t),
+         32},
+        {"get_client_disconnect_mode reply", sizeof(wyr_xfixes_get_client_disconnect_mode_reply_t),
+         32},
     };
     for (const auto &s : sizes)
         EXPECT_EQ(s.size, s.expected) << s.record;
@@ -218,6 +224,12 @@ TEST(XfixesMembers, Replies) {
     wyrtest::expect_members(rows);
 }
 
+// A field read through its member against the value the protocol gives it,
+// both widened to 64 bits with their own signedness: a 32-bit field read
+// with the wrong sign shows as well as a narrower one.
+#define EXPECT_FIELD(member, expected)                                                             \
+    EXPECT_EQ(static_cast<int64_t>(member), static_cast<int64_t>(expected))
+
 // Each reply below holds, in every field, a value whose bytes no other field
 // and no pad byte holds (pads are 0xA5), with the top bit set: a field read
 // from its neighbour, from a pad or with the wrong sign reads another value.
@@ -229,9 +241,9 @@ Buffer patterned_reply(size_t size, uint32_t length_word = 0x84858687) {
 }
 
 void expect_reply_header(const auto *r, uint32_t length_word = 0x84858687) {
-    EXPECT_EQ(r->response_type, 0x01);
-    EXPECT_EQ(r->sequence, 0x8283);
-    EXPECT_EQ(r->length, length_word);
+    EXPECT_FIELD(r->response_type, 0x01);
+    EXPECT_FIELD(r->sequence, 0x8283);
+    EXPECT_FIELD(r->length, length_word);
 }
 
 TEST(XfixesReplyFields, QueryVersionAndGetClientDisconnectMode) {
@@ -239,14 +251,14 @@ TEST(XfixesReplyFields, QueryVersionAndGetClientDisconnectMode) {
     version.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F);
     const auto *v = version.as<wyr_xfixes_query_version_reply_t>();
     expect_reply_header(v);
-    EXPECT_EQ(v->major_version, 0x88898A8Bu);
-    EXPECT_EQ(v->minor_version, 0x8C8D8E8Fu);
+    EXPECT_FIELD(v->major_version, 0x88898A8Bu);
+    EXPECT_FIELD(v->minor_version, 0x8C8D8E8Fu);
 
     Buffer mode = patterned_reply(32);
     mode.put32(8, 0x88898A8B);
     const auto *m = mode.as<wyr_xfixes_get_client_disconnect_mode_reply_t>();
     expect_reply_header(m);
-    EXPECT_EQ(m->disconnect_mode, 0x88898A8Bu);
+    EXPECT_FIELD(m->disconnect_mode, 0x88898A8Bu);
 }
 
 // The cursor image fields of both cursor replies, a 2 x 1 image.
@@ -257,13 +269,13 @@ void put_cursor_image(Buffer &reply) {
 }
 
 void expect_cursor_image(const auto *r) {
-    EXPECT_EQ(r->x, -0x7777); // 0x8889 as signed 16 bits
-    EXPECT_EQ(r->y, -0x7575); // 0x8A8B
-    EXPECT_EQ(r->width, 2);
-    EXPECT_EQ(r->height, 1);
-    EXPECT_EQ(r->xhot, 0x9091);
-    EXPECT_EQ(r->yhot, 0x9293);
-    EXPECT_EQ(r->cursor_serial, 0x94959697u);
+    EXPECT_FIELD(r->x, -0x7777); // 0x8889 as signed 16 bits
+    EXPECT_FIELD(r->y, -0x7575); // 0x8A8B
+    EXPECT_FIELD(r->width, 2);
+    EXPECT_FIELD(r->height, 1);
+    EXPECT_FIELD(r->xhot, 0x9091);
+    EXPECT_FIELD(r->yhot, 0x9293);
+    EXPECT_FIELD(r->cursor_serial, 0x94959697u);
 }
 
 TEST(XfixesReplyFields, GetCursorImage) {
@@ -290,12 +302,13 @@ TEST(XfixesReplyFields, GetCursorImageAndName) {
     const auto *r = reply.as<wyr_xfixes_get_cursor_image_and_name_reply_t>();
     expect_reply_header(r);
     expect_cursor_image(r);
-    EXPECT_EQ(r->cursor_atom, 0x98999A9Bu);
-    EXPECT_EQ(r->nbytes, 3);
+    EXPECT_FIELD(r->cursor_atom, 0x98999A9Bu);
+    EXPECT_FIELD(r->nbytes, 3);
     EXPECT_EQ(static_cast<const void *>(wyr_xfixes_get_cursor_image_and_name_cursor_image(r)),
               reply.data() + 32);
     EXPECT_EQ(wyr_xfixes_get_cursor_image_and_name_cursor_image_length(r), 2);
-    EXPECT_EQ(static_cast<const void *>(wyr_xfixes_get_cursor_image_and_name_name(r)), reply.data() + 40);
+    EXPECT_EQ(static_cast<const void *>(wyr_xfixes_get_cursor_image_and_name_name(r)),
+              reply.data() + 40);
     EXPECT_EQ(wyr_xfixes_get_cursor_image_and_name_name_length(r), 3);
     expect_at(wyr_xfixes_get_cursor_image_and_name_name_end(r), reply.data(), {43, 0, 43});
     EXPECT_EQ(wyr_xfixes_get_cursor_image_and_name_sizeof(r), 43);
@@ -307,8 +320,8 @@ TEST(XfixesReplyFields, GetCursorName) {
     std::memcpy(reply.data() + 32, "watch", 5);
     const auto *r = reply.as<wyr_xfixes_get_cursor_name_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->atom, 0x88898A8Bu);
-    EXPECT_EQ(r->nbytes, 5);
+    EXPECT_FIELD(r->atom, 0x88898A8Bu);
+    EXPECT_FIELD(r->nbytes, 5);
     EXPECT_EQ(static_cast<const void *>(wyr_xfixes_get_cursor_name_name(r)), reply.data() + 32);
     EXPECT_EQ(wyr_xfixes_get_cursor_name_name_length(r), 5);
     expect_at(wyr_xfixes_get_cursor_name_name_end(r), reply.data(), {37, 0, 37});
@@ -321,16 +334,16 @@ TEST(XfixesReplyFields, FetchRegionExtentsAndRectangles) {
     reply.put16(32, 0xA0A1).put16(34, 0xA2A3).put16(36, 0xA4A6).put16(38, 0xA7A8);
     const auto *r = reply.as<wyr_xfixes_fetch_region_reply_t>();
     expect_reply_header(r, 4);
-    EXPECT_EQ(r->extents.x, -0x7777); // 0x8889 as signed 16 bits
-    EXPECT_EQ(r->extents.y, -0x7575); // 0x8A8B
-    EXPECT_EQ(r->extents.width, 0x8C8D);
-    EXPECT_EQ(r->extents.height, 0x8E8F);
+    EXPECT_FIELD(r->extents.x, -0x7777); // 0x8889 as signed 16 bits
+    EXPECT_FIELD(r->extents.y, -0x7575); // 0x8A8B
+    EXPECT_FIELD(r->extents.width, 0x8C8D);
+    EXPECT_FIELD(r->extents.height, 0x8E8F);
     const wyr_rectangle_t *rectangles = wyr_xfixes_fetch_region_rectangles(r);
     EXPECT_EQ(static_cast<const void *>(rectangles), reply.data() + 32);
     EXPECT_EQ(wyr_xfixes_fetch_region_rectangles_length(r), 2);
     expect_at(wyr_xfixes_fetch_region_rectangles_iterator(r), reply.data(), {32, 2, 32});
-    EXPECT_EQ(rectangles[0].x, -0x5F5F); // 0xA0A1
-    EXPECT_EQ(rectangles[0].height, 0xA7A8);
+    EXPECT_FIELD(rectangles[0].x, -0x5F5F); // 0xA0A1
+    EXPECT_FIELD(rectangles[0].height, 0xA7A8);
     EXPECT_EQ(wyr_xfixes_fetch_region_sizeof(r), 48);
 }
 

@@ -17,16 +17,17 @@ using namespace wyrtest::names;
 
 // Bytes 0-3 of every request: major opcode, minor opcode, length in words.
 #define REQUEST_HEADER(record)                                                                     \
-    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned), WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned), \
+    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
+        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
         WYR_MEMBER(record, length, 2, 2, Unsigned)
 // Bytes 0, 2-7 of every reply; byte 1 is each reply's own.
 #define REPLY_HEADER(record)                                                                       \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned), WYR_MEMBER(record, sequence, 2, 2, Unsigned), \
-        WYR_MEMBER(record, length, 4, 4, Unsigned)
+    WYR_MEMBER(record, response_type, 0, 1, Unsigned),                                             \
+        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
 // PutVideo, PutStill, GetVideo and GetStill: port, drawable, context and the
 // video and drawable rectangles.
 #define VIDEO_GEOMETRY(record)                                                                     \
-    REQUEST_HEADER(record), WYR_MEMBER(record, port, 4, 4, Unsigned),                             \
+    REQUEST_HEADER(record), WYR_MEMBER(record, port, 4, 4, Unsigned),                              \
         WYR_MEMBER(record, drawable, 8, 4, Unsigned), WYR_MEMBER(record, gc, 12, 4, Unsigned),     \
         WYR_MEMBER(record, vid_x, 16, 2, Signed), WYR_MEMBER(record, vid_y, 18, 2, Signed),        \
         WYR_MEMBER(record, vid_w, 20, 2, Unsigned), WYR_MEMBER(record, vid_h, 22, 2, Unsigned),    \
@@ -293,6 +294,12 @@ TEST(XvMembers, Replies) {
     wyrtest::expect_members(rows);
 }
 
+// A field read through its member against the value the protocol gives it,
+// both widened to 64 bits with their own signedness: a 32-bit field read
+// with the wrong sign shows as well as a narrower one.
+#define EXPECT_FIELD(member, expected)                                                             \
+    EXPECT_EQ(static_cast<int64_t>(member), static_cast<int64_t>(expected))
+
 // Each reply below holds, in every field, a value whose bytes no other field
 // and no pad byte holds (pads are 0xA5), with the top bit set: a field read
 // from its neighbour, from a pad or with the wrong sign reads another value.
@@ -304,9 +311,9 @@ Buffer patterned_reply(size_t size, uint8_t byte1 = 0xA5) {
 }
 
 void expect_reply_header(const auto *r) {
-    EXPECT_EQ(r->response_type, 0x01);
-    EXPECT_EQ(r->sequence, 0x8283);
-    EXPECT_EQ(r->length, 0x84858687u);
+    EXPECT_FIELD(r->response_type, 0x01);
+    EXPECT_FIELD(r->sequence, 0x8283);
+    EXPECT_FIELD(r->length, 0x84858687u);
 }
 
 TEST(XvReplyFields, RepliesWithoutLists) {
@@ -314,26 +321,26 @@ TEST(XvReplyFields, RepliesWithoutLists) {
     extension.put16(8, 0x8889).put16(10, 0x8A8B);
     const auto *e = extension.as<wyr_xv_query_extension_reply_t>();
     expect_reply_header(e);
-    EXPECT_EQ(e->major, 0x8889);
-    EXPECT_EQ(e->minor, 0x8A8B);
+    EXPECT_FIELD(e->major, 0x8889);
+    EXPECT_FIELD(e->minor, 0x8A8B);
 
     Buffer grab = patterned_reply(32, 0x81);
     const auto *g = grab.as<wyr_xv_grab_port_reply_t>();
     expect_reply_header(g);
-    EXPECT_EQ(g->result, 0x81);
+    EXPECT_FIELD(g->result, 0x81);
 
     Buffer best = patterned_reply(32);
     best.put16(8, 0x8889).put16(10, 0x8A8B);
     const auto *b = best.as<wyr_xv_query_best_size_reply_t>();
     expect_reply_header(b);
-    EXPECT_EQ(b->actual_width, 0x8889);
-    EXPECT_EQ(b->actual_height, 0x8A8B);
+    EXPECT_FIELD(b->actual_width, 0x8889);
+    EXPECT_FIELD(b->actual_height, 0x8A8B);
 
     Buffer attribute = patterned_reply(32);
     attribute.put32(8, 0x88898A8B);
     const auto *a = attribute.as<wyr_xv_get_port_attribute_reply_t>();
     expect_reply_header(a);
-    EXPECT_EQ(a->value, -0x77767575); // 0x88898A8B as signed 32 bits
+    EXPECT_FIELD(a->value, -0x77767575); // 0x88898A8B as signed 32 bits
 }
 
 TEST(XvReplyFields, QueryAdaptorsWithOneAdaptor) {
@@ -345,25 +352,25 @@ TEST(XvReplyFields, QueryAdaptorsWithOneAdaptor) {
     reply.put32(48, 0xB0B1B2B3).put8(52, 0xB4);
     const auto *r = reply.as<wyr_xv_query_adaptors_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->num_adaptors, 1);
+    EXPECT_FIELD(r->num_adaptors, 1);
     EXPECT_EQ(wyr_xv_query_adaptors_info_length(r), 1);
     EXPECT_EQ(wyr_xv_query_adaptors_sizeof(r), 56);
 
     const wyr_xv_adaptor_info_iterator_t i = wyr_xv_query_adaptors_info_iterator(r);
     expect_at(i, reply.data(), {32, 1, 32});
     const wyr_xv_adaptor_info_t *adaptor = i.data;
-    EXPECT_EQ(adaptor->base_id, 0xA0A1A2A3u);
-    EXPECT_EQ(adaptor->name_size, 3);
-    EXPECT_EQ(adaptor->num_ports, 0xA6A7);
-    EXPECT_EQ(adaptor->num_formats, 1);
-    EXPECT_EQ(adaptor->type, 0xAA);
+    EXPECT_FIELD(adaptor->base_id, 0xA0A1A2A3u);
+    EXPECT_FIELD(adaptor->name_size, 3);
+    EXPECT_FIELD(adaptor->num_ports, 0xA6A7);
+    EXPECT_FIELD(adaptor->num_formats, 1);
+    EXPECT_FIELD(adaptor->type, 0xAA);
     EXPECT_EQ(static_cast<const void *>(wyr_xv_adaptor_info_name(adaptor)), reply.data() + 44);
     EXPECT_EQ(wyr_xv_adaptor_info_name_length(adaptor), 3);
     const wyr_xv_format_t *format = wyr_xv_adaptor_info_formats(adaptor);
     EXPECT_EQ(static_cast<const void *>(format), reply.data() + 48);
     EXPECT_EQ(wyr_xv_adaptor_info_formats_length(adaptor), 1);
-    EXPECT_EQ(format->visual, 0xB0B1B2B3u);
-    EXPECT_EQ(format->depth, 0xB4);
+    EXPECT_FIELD(format->visual, 0xB0B1B2B3u);
+    EXPECT_FIELD(format->depth, 0xB4);
 }
 
 TEST(XvReplyFields, QueryEncodingsWithOneEncoding) {
@@ -375,19 +382,19 @@ TEST(XvReplyFields, QueryEncodingsWithOneEncoding) {
     std::memcpy(reply.data() + 52, "yz", 2);
     const auto *r = reply.as<wyr_xv_query_encodings_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->num_encodings, 1);
+    EXPECT_FIELD(r->num_encodings, 1);
     EXPECT_EQ(wyr_xv_query_encodings_info_length(r), 1);
     EXPECT_EQ(wyr_xv_query_encodings_sizeof(r), 56);
 
     const wyr_xv_encoding_info_iterator_t i = wyr_xv_query_encodings_info_iterator(r);
     expect_at(i, reply.data(), {32, 1, 32});
     const wyr_xv_encoding_info_t *encoding = i.data;
-    EXPECT_EQ(encoding->encoding, 0xA0A1A2A3u);
-    EXPECT_EQ(encoding->name_size, 2);
-    EXPECT_EQ(encoding->width, 0xA6A7);
-    EXPECT_EQ(encoding->height, 0xA8A9);
-    EXPECT_EQ(encoding->rate.numerator, -0x53525151);   // 0xACADAEAF as signed 32 bits
-    EXPECT_EQ(encoding->rate.denominator, -0x4F4E4D4D); // 0xB0B1B2B3
+    EXPECT_FIELD(encoding->encoding, 0xA0A1A2A3u);
+    EXPECT_FIELD(encoding->name_size, 2);
+    EXPECT_FIELD(encoding->width, 0xA6A7);
+    EXPECT_FIELD(encoding->height, 0xA8A9);
+    EXPECT_FIELD(encoding->rate.numerator, -0x53525151);   // 0xACADAEAF as signed 32 bits
+    EXPECT_FIELD(encoding->rate.denominator, -0x4F4E4D4D); // 0xB0B1B2B3
     EXPECT_EQ(static_cast<const void *>(wyr_xv_encoding_info_name(encoding)), reply.data() + 52);
     EXPECT_EQ(wyr_xv_encoding_info_name_length(encoding), 2);
 }
@@ -400,18 +407,18 @@ TEST(XvReplyFields, QueryPortAttributesWithOneAttribute) {
     std::memcpy(reply.data() + 48, "SAT\0", 4);
     const auto *r = reply.as<wyr_xv_query_port_attributes_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->num_attributes, 1u);
-    EXPECT_EQ(r->text_size, 0x8C8D8E8Fu);
+    EXPECT_FIELD(r->num_attributes, 1u);
+    EXPECT_FIELD(r->text_size, 0x8C8D8E8Fu);
     EXPECT_EQ(wyr_xv_query_port_attributes_attributes_length(r), 1);
     EXPECT_EQ(wyr_xv_query_port_attributes_sizeof(r), 52);
 
     const wyr_xv_attribute_info_iterator_t i = wyr_xv_query_port_attributes_attributes_iterator(r);
     expect_at(i, reply.data(), {32, 1, 32});
     const wyr_xv_attribute_info_t *attribute = i.data;
-    EXPECT_EQ(attribute->flags, 0xA0A1A2A3u);
-    EXPECT_EQ(attribute->min, -0x5B595858); // 0xA4A6A7A8 as signed 32 bits
-    EXPECT_EQ(attribute->max, -0x57565555); // 0xA8A9AAAB
-    EXPECT_EQ(attribute->size, 4u);
+    EXPECT_FIELD(attribute->flags, 0xA0A1A2A3u);
+    EXPECT_FIELD(attribute->min, -0x5B595858); // 0xA4A6A7A8 as signed 32 bits
+    EXPECT_FIELD(attribute->max, -0x57565555); // 0xA8A9AAAB
+    EXPECT_FIELD(attribute->size, 4u);
     EXPECT_EQ(static_cast<const void *>(wyr_xv_attribute_info_name(attribute)), reply.data() + 48);
     EXPECT_EQ(wyr_xv_attribute_info_name_length(attribute), 4);
 }
@@ -434,37 +441,37 @@ TEST(XvReplyFields, ListImageFormatsWithOneFormat) {
     reply.put8(f + 116, 0xF4);
     const auto *r = reply.as<wyr_xv_list_image_formats_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->num_formats, 1u);
+    EXPECT_FIELD(r->num_formats, 1u);
     EXPECT_EQ(wyr_xv_list_image_formats_format_length(r), 1);
     EXPECT_EQ(wyr_xv_list_image_formats_sizeof(r), 160);
     expect_at(wyr_xv_list_image_formats_format_iterator(r), reply.data(), {32, 1, 32});
 
     const wyr_xv_image_format_info_t *format = wyr_xv_list_image_formats_format(r);
     EXPECT_EQ(static_cast<const void *>(format), reply.data() + 32);
-    EXPECT_EQ(format->id, 0xC0C1C2C3u);
-    EXPECT_EQ(format->type, 0xC4);
-    EXPECT_EQ(format->byte_order, 0xC5);
-    EXPECT_EQ(format->guid[0], 0xD0);
-    EXPECT_EQ(format->guid[15], 0xDF);
-    EXPECT_EQ(format->bpp, 0xE0);
-    EXPECT_EQ(format->num_planes, 0xE1);
-    EXPECT_EQ(format->depth, 0xE4);
-    EXPECT_EQ(format->red_mask, 0x80818283u);
-    EXPECT_EQ(format->green_mask, 0x84858687u);
-    EXPECT_EQ(format->blue_mask, 0x88898A8Bu);
-    EXPECT_EQ(format->format, 0xEC);
-    EXPECT_EQ(format->y_sample_bits, 0x90919293u);
-    EXPECT_EQ(format->u_sample_bits, 0x94959697u);
-    EXPECT_EQ(format->v_sample_bits, 0x98999A9Bu);
-    EXPECT_EQ(format->vhorz_y_period, 0x9C9D9E9Fu);
-    EXPECT_EQ(format->vhorz_u_period, 0xA0A1A2A3u);
-    EXPECT_EQ(format->vhorz_v_period, 0xA4A6A7A8u);
-    EXPECT_EQ(format->vvert_y_period, 0xA8A9AAABu);
-    EXPECT_EQ(format->vvert_u_period, 0xACADAEAFu);
-    EXPECT_EQ(format->vvert_v_period, 0xB0B1B2B3u);
-    EXPECT_EQ(format->vcomp_order[0], 0x40);
-    EXPECT_EQ(format->vcomp_order[31], 0x5F);
-    EXPECT_EQ(format->vscanline_order, 0xF4);
+    EXPECT_FIELD(format->id, 0xC0C1C2C3u);
+    EXPECT_FIELD(format->type, 0xC4);
+    EXPECT_FIELD(format->byte_order, 0xC5);
+    EXPECT_FIELD(format->guid[0], 0xD0);
+    EXPECT_FIELD(format->guid[15], 0xDF);
+    EXPECT_FIELD(format->bpp, 0xE0);
+    EXPECT_FIELD(format->num_planes, 0xE1);
+    EXPECT_FIELD(format->depth, 0xE4);
+    EXPECT_FIELD(format->red_mask, 0x80818283u);
+    EXPECT_FIELD(format->green_mask, 0x84858687u);
+    EXPECT_FIELD(format->blue_mask, 0x88898A8Bu);
+    EXPECT_FIELD(format->format, 0xEC);
+    EXPECT_FIELD(format->y_sample_bits, 0x90919293u);
+    EXPECT_FIELD(format->u_sample_bits, 0x94959697u);
+    EXPECT_FIELD(format->v_sample_bits, 0x98999A9Bu);
+    EXPECT_FIELD(format->vhorz_y_period, 0x9C9D9E9Fu);
+    EXPECT_FIELD(format->vhorz_u_period, 0xA0A1A2A3u);
+    EXPECT_FIELD(format->vhorz_v_period, 0xA4A6A7A8u);
+    EXPECT_FIELD(format->vvert_y_period, 0xA8A9AAABu);
+    EXPECT_FIELD(format->vvert_u_period, 0xACADAEAFu);
+    EXPECT_FIELD(format->vvert_v_period, 0xB0B1B2B3u);
+    EXPECT_FIELD(format->vcomp_order[0], 0x40);
+    EXPECT_FIELD(format->vcomp_order[31], 0x5F);
+    EXPECT_FIELD(format->vscanline_order, 0xF4);
 }
 
 TEST(XvReplyFields, QueryImageAttributesWithTwoPlanes) {
@@ -474,10 +481,10 @@ TEST(XvReplyFields, QueryImageAttributesWithTwoPlanes) {
     reply.put32(32, 0xA0A1A2A3).put32(36, 0xA4A6A7A8).put32(40, 0xA8A9AAAB).put32(44, 0xACADAEAF);
     const auto *r = reply.as<wyr_xv_query_image_attributes_reply_t>();
     expect_reply_header(r);
-    EXPECT_EQ(r->num_planes, 2u);
-    EXPECT_EQ(r->data_size, 0x8C8D8E8Fu);
-    EXPECT_EQ(r->width, 0x9091);
-    EXPECT_EQ(r->height, 0x9293);
+    EXPECT_FIELD(r->num_planes, 2u);
+    EXPECT_FIELD(r->data_size, 0x8C8D8E8Fu);
+    EXPECT_FIELD(r->width, 0x9091);
+    EXPECT_FIELD(r->height, 0x9293);
     EXPECT_EQ(wyr_xv_query_image_attributes_sizeof(r), 48);
 
     const uint32_t *pitches = wyr_xv_query_image_attributes_pitches(r);
