@@ -1,6 +1,6 @@
-// SYNC wire types: the fixed-size iterator steps, the layouts of the records
-// as the SYNC protocol encodes them, the variable-size system counter and
-// the list of them in the ListSystemCounters reply.
+// SYNC wire types: the fixed-size iterator steps, the variable-size system
+// counter and the list of them in the ListSystemCounters reply.  The layouts
+// of the records are members_test.cpp's.
 #include <wyr/sync.h>
 
 #include "wyr_tables.h"
@@ -13,90 +13,6 @@
 namespace {
 
 using namespace wyrtest::names;
-
-// ---------------------------------------------------------------------------
-// Record layouts
-
-struct Offset {
-    const char *member;
-    size_t actual;
-    size_t expected;
-};
-
-TEST(SyncLayout, RecordsAreLaidOutAsTheProtocolEncodesThem) {
-    EXPECT_EQ(sizeof(wyr_sync_alarm_t), 4u);
-    EXPECT_EQ(sizeof(wyr_sync_counter_t), 4u);
-    EXPECT_EQ(sizeof(wyr_sync_int64_t), 8u);
-    EXPECT_EQ(alignof(wyr_sync_int64_t), 4u);
-    EXPECT_EQ(sizeof(wyr_sync_trigger_t), 20u);
-    EXPECT_EQ(alignof(wyr_sync_trigger_t), 4u);
-    EXPECT_EQ(sizeof(wyr_sync_waitcondition_t), 28u);
-    EXPECT_EQ(alignof(wyr_sync_waitcondition_t), 4u);
-    EXPECT_EQ(sizeof(wyr_sync_create_alarm_value_list_t), 32u);
-    EXPECT_EQ(sizeof(wyr_sync_change_alarm_value_list_t), 32u);
-
-    const Offset offsets[] = {
-        {"int64.hi", offsetof(wyr_sync_int64_t, hi), 0},
-        {"int64.lo", offsetof(wyr_sync_int64_t, lo), 4},
-        {"trigger.counter", offsetof(wyr_sync_trigger_t, counter), 0},
-        {"trigger.wait_type", offsetof(wyr_sync_trigger_t, wait_type), 4},
-        {"trigger.wait_value", offsetof(wyr_sync_trigger_t, wait_value), 8},
-        {"trigger.test_type", offsetof(wyr_sync_trigger_t, test_type), 16},
-        {"waitcondition.trigger", offsetof(wyr_sync_waitcondition_t, trigger), 0},
-        {"waitcondition.event_threshold", offsetof(wyr_sync_waitcondition_t, event_threshold), 20},
-        {"systemcounter.counter", offsetof(wyr_sync_systemcounter_t, counter), 0},
-        {"systemcounter.resolution", offsetof(wyr_sync_systemcounter_t, resolution), 4},
-        {"systemcounter.name_len", offsetof(wyr_sync_systemcounter_t, name_len), 12},
-        {"create_alarm value list.counter", offsetof(wyr_sync_create_alarm_value_list_t, counter), 0},
-        {"create_alarm value list.value_type", offsetof(wyr_sync_create_alarm_value_list_t, value_type), 4},
-        {"create_alarm value list.value", offsetof(wyr_sync_create_alarm_value_list_t, value), 8},
-        {"create_alarm value list.test_type", offsetof(wyr_sync_create_alarm_value_list_t, test_type), 16},
-        {"create_alarm value list.delta", offsetof(wyr_sync_create_alarm_value_list_t, delta), 20},
-        {"create_alarm value list.events", offsetof(wyr_sync_create_alarm_value_list_t, events), 28},
-        {"change_alarm value list.value", offsetof(wyr_sync_change_alarm_value_list_t, value), 8},
-        {"change_alarm value list.delta", offsetof(wyr_sync_change_alarm_value_list_t, delta), 20},
-        {"change_alarm value list.events", offsetof(wyr_sync_change_alarm_value_list_t, events), 28},
-    };
-    for (const auto &o : offsets)
-        EXPECT_EQ(o.actual, o.expected) << o.member;
-}
-
-TEST(SyncLayout, RequestAndReplyRecords) {
-    const Offset offsets[] = {
-        {"initialize.desired_major_version", offsetof(wyr_sync_initialize_request_t, desired_major_version), 4},
-        {"initialize.desired_minor_version", offsetof(wyr_sync_initialize_request_t, desired_minor_version), 5},
-        {"create_counter.initial_value", offsetof(wyr_sync_create_counter_request_t, initial_value), 8},
-        {"set_priority.priority", offsetof(wyr_sync_set_priority_request_t, priority), 8},
-        {"create_fence.initially_triggered", offsetof(wyr_sync_create_fence_request_t, initially_triggered), 12},
-        {"create_alarm.value_mask", offsetof(wyr_sync_create_alarm_request_t, value_mask), 8},
-        {"change_alarm.value_mask", offsetof(wyr_sync_change_alarm_request_t, value_mask), 8},
-        {"initialize reply.major_version", offsetof(wyr_sync_initialize_reply_t, major_version), 8},
-        {"initialize reply.minor_version", offsetof(wyr_sync_initialize_reply_t, minor_version), 9},
-        {"list_system_counters reply.length", offsetof(wyr_sync_list_system_counters_reply_t, length), 4},
-        {"list_system_counters reply.counters_len", offsetof(wyr_sync_list_system_counters_reply_t, counters_len), 8},
-        {"query_counter reply.counter_value", offsetof(wyr_sync_query_counter_reply_t, counter_value), 8},
-        {"query_alarm reply.trigger", offsetof(wyr_sync_query_alarm_reply_t, trigger), 8},
-        {"query_alarm reply.delta", offsetof(wyr_sync_query_alarm_reply_t, delta), 28},
-        {"query_alarm reply.events", offsetof(wyr_sync_query_alarm_reply_t, events), 36},
-        {"query_alarm reply.state", offsetof(wyr_sync_query_alarm_reply_t, state), 37},
-        {"get_priority reply.priority", offsetof(wyr_sync_get_priority_reply_t, priority), 8},
-        {"query_fence reply.triggered", offsetof(wyr_sync_query_fence_reply_t, triggered), 8},
-    };
-    for (const auto &o : offsets)
-        EXPECT_EQ(o.actual, o.expected) << o.member;
-
-    EXPECT_EQ(sizeof(wyr_sync_initialize_request_t), 6u);
-    EXPECT_EQ(sizeof(wyr_sync_create_counter_request_t), 16u);
-    EXPECT_EQ(sizeof(wyr_sync_create_fence_request_t), 16u);
-    EXPECT_EQ(sizeof(wyr_sync_await_request_t), 4u);
-    EXPECT_EQ(sizeof(wyr_sync_await_fence_request_t), 4u);
-    EXPECT_EQ(sizeof(wyr_sync_initialize_reply_t), 32u);
-    EXPECT_EQ(sizeof(wyr_sync_list_system_counters_reply_t), 32u);
-    EXPECT_EQ(sizeof(wyr_sync_query_counter_reply_t), 32u);
-    EXPECT_EQ(sizeof(wyr_sync_query_alarm_reply_t), 40u); // length word 2
-    EXPECT_EQ(sizeof(wyr_sync_get_priority_reply_t), 32u);
-    EXPECT_EQ(sizeof(wyr_sync_query_fence_reply_t), 32u);
-}
 
 // ---------------------------------------------------------------------------
 // Fixed-size iterators
