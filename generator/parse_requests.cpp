@@ -56,7 +56,7 @@ void Parser::parse_request(const toml::table &t) {
                 fail(f.where, "byte1 as a pad is what its absence says; leave it out");
             }
             if (f.bytes() != 1) {
-                fail(f.where, "byte 1 holds a one-byte field or pad");
+                fail(f.where, "byte 1 holds a one-byte field");
             }
             add_field(reply.layout, f, roffset);
         } else {

@@ -880,6 +880,24 @@ lists = [ { name = "things", type = "thing", count = "count" } ]
     }
 }
 
+// The limits themselves are accepted: a fixed part of 262140 bytes, 65535
+// units of the request length field, and the constant 4294967295.
+TEST(Generator, AcceptsTheLargestFixedPartAndConstant) {
+    std::string path = write_documented("limits", R"(
+[[request]]
+name = "Frob"
+doc = "Frobs."
+opcode = 0
+size = 262140
+fields = [ { name = "n", type = "u32" }, { pad = 262132 } ]
+lists = [ { name = "items", type = "u8", count = "n * 4294967295" } ]
+)");
+    wyrgen::Model model = wyrgen::parse_description(path);
+    EXPECT_EQ(model.extension.requests.at(0).layout.size, 262140u);
+    std::string source = wyrgen::emit_library(model.extension).source;
+    EXPECT_NE(source.find("R->n * 4294967295u"), std::string::npos);
+}
+
 // Descriptions that use one irregular attribute each, and declarations that
 // the attribute must bring to the header and the source.
 struct Attribute {
