@@ -2,6 +2,8 @@
 // accessors, and the record's _sizeof.
 #include "emitter.h"
 
+#include <algorithm>
+
 namespace {
 
 // A list of a shared record that this library gives no _next or _end: its
@@ -126,9 +128,10 @@ std::string Emitter::count_over(const Count &count, const std::string &access) {
         return access + o.field->name;
     };
     std::string text = operand(count.operands[0]);
-    if (count.pad_of) {
-        // A computed pad: what brings the byte count up to a multiple of 4.
-        return "(((" + text + " + 3u) & ~3u) - " + text + ")";
+    if (count.pad_to != 0) {
+        // A pad part: what brings the byte count up to a multiple of pad_to.
+        std::string mask = str(count.pad_to - 1) + "u";
+        return "(((" + text + " + " + mask + ") & ~" + mask + ") - " + text + ")";
     }
     if (count.operands.size() == 1) {
         return text;
@@ -153,9 +156,10 @@ uint32_t Emitter::follow_mask(const Type &element) {
     return element.size - 1;
 }
 
-// Statements that leave the list's first byte in `start`.  After a list
-// of variable-size records in a reply, the walk to its end stops at the
-// reply's end.
+// Statements that leave the list's first byte in `start`: past the part
+// before it, aligned for its elements and past the pad_to of that part.
+// After a list of variable-size records in a reply, the walk to its end
+// stops at the reply's end.
 std::string Emitter::start_of(const Record &rec, size_t index) const {
     const Layout &layout = *rec.layout;
     if (index == 0) {
@@ -174,9 +178,12 @@ std::string Emitter::start_of(const Record &rec, size_t index) const {
         prev = previous.element->stem() + "_end(" + rec.prefix + "_" + previous.name +
                "_iterator(R))";
     }
+    uint32_t mask = follow_mask(*layout.lists[index].element);
+    if (previous.pad_to != 0) {
+        mask = std::max(mask, previous.pad_to - 1);
+    }
     return "    wyr_untyped_iterator_t prev = " + prev + ";\n" +
-           "    const char *start = wyr::follow(prev, " +
-           str(follow_mask(*layout.lists[index].element)) + ");\n";
+           "    const char *start = wyr::follow(prev, " + str(mask) + ");\n";
 }
 
 void Emitter::list_accessors(const Record &rec) {
@@ -187,13 +194,14 @@ void Emitter::list_accessors(const Record &rec) {
         const Type &e = *l.element;
         std::string name = rec.prefix + "_" + l.name;
         std::string count = count_expression(rec, l);
-        std::string counted =
-            l.count ? ""
-            : rec.counted_by
-                ? ", as many as the event's own " + rec.counted_by->name + " field holds"
-                : ", as many as the request length holds";
-        if (l.count && l.count->pad_of) {
-            // A computed pad is untyped bytes.
+        std::string counted;
+        if (!l.count) {
+            counted = rec.counted_by
+                          ? ", as many as the event's own " + rec.counted_by->name + " field holds"
+                          : ", as many as the request length holds";
+        }
+        if (l.count && l.count->pad_to != 0) {
+            // A pad part is untyped bytes.
             functions_.push_back({"void *" + name + "(" + R + ")",
                                   start_of(rec, i) +
                                       "    return const_cast<char *>(start);\n",

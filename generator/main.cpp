@@ -14,21 +14,39 @@
 
 namespace {
 
-bool write_file(const std::string &path, const std::string &text) {
-    std::filesystem::path target(path);
+// Writes text to path through a temporary file beside it, renamed into
+// place, so that a reader never sees half a file.  Returns what went
+// wrong, or nothing; on a failure the temporary file is removed.
+std::string write_file(const std::string &path, const std::string &text) {
+    namespace fs = std::filesystem;
+    fs::path target(path);
+    std::error_code error;
+    if (fs::is_directory(target, error)) {
+        return "it is a directory";
+    }
     if (target.has_parent_path()) {
-        std::filesystem::create_directories(target.parent_path());
+        fs::create_directories(target.parent_path(), error);
+        if (error) {
+            return error.message();
+        }
     }
     std::string temporary = path + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << text;
+        out.close();
         if (!out) {
-            return false;
+            fs::remove(temporary, error);
+            return "cannot write " + temporary;
         }
     }
-    std::filesystem::rename(temporary, target);
-    return true;
+    fs::rename(temporary, target, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return error.message();
+    }
+    return "";
 }
 
 } // namespace
@@ -65,7 +83,6 @@ int main(int argc, char **argv) {
         // Everything is made before anything is written, so that a rejected
         // description leaves no file behind.
         wyrgen::Output output = wyrgen::emit_library(model.extension);
-        std::string facts = wyrgen::emit_manifest(model.extension);
         std::string target;
         if (!fuzz.empty()) {
             target = wyrgen::emit_fuzz_target(model.extension);
@@ -74,12 +91,21 @@ int main(int argc, char **argv) {
                 return 1;
             }
         }
-        if ((!header.empty() && !write_file(header, output.header)) ||
-            (!source.empty() && !write_file(source, output.source)) ||
-            (!fuzz.empty() && !write_file(fuzz, target)) ||
-            (!manifest.empty() && !write_file(manifest, facts))) {
-            std::cerr << "wyr-gen: cannot write the output files\n";
-            return 1;
+        std::pair<const std::string &, std::string> outputs[] = {
+            {header, output.header},
+            {source, output.source},
+            {fuzz, target},
+            {manifest, wyrgen::emit_manifest(model.extension)},
+        };
+        for (const auto &[path, text] : outputs) {
+            if (path.empty()) {
+                continue;
+            }
+            std::string failure = write_file(path, text);
+            if (!failure.empty()) {
+                std::cerr << "wyr-gen: cannot write " << path << ": " << failure << "\n";
+                return 1;
+            }
         }
     } catch (const wyrgen::DescriptionError &e) {
         std::cerr << e.where.file << ":" << e.where.line << ":" << e.where.column << ": "

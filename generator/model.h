@@ -4,12 +4,20 @@
 //
 // One TOML file per library, src/<prefix>/<prefix>.toml.  Everything is
 // declarative and in wire order; the generator computes every offset and
-// size and checks the ones the description states.
+// size and checks the ones the description states.  Every key changes what
+// is generated (code, header or docs): a table holds only the keys of its
+// kind (allowed_keys in parse.cpp), a key that means nothing where it
+// stands is rejected, and so is a flag set to false, which its absence
+// says already.  The top level holds [extension], [[type]], [[request]]
+// and [[event]] and nothing else.
 //
 //   [extension]
-//   wire_name   = "XFIXES"          # the name the server knows the extension by
+//   wire_name   = "XFIXES"          # the name the server knows the extension by:
+//                                   # 1 to 255 printable characters, no quote or backslash
 //   prefix      = "xfixes"          # wyr_<prefix>_... names, and src/<prefix>/
-//   deliverable = "wyr-xfixes-0"    # library name and SONAME number
+//   deliverable = "wyr-xfixes-0"    # wyr-<name>-<N>: libwyr-<name>.so.<N>, target
+//                                   # wyr-<name>; <name> is lower-case letters and
+//                                   # digits, and not core, standin or gen
 //   doc         = "..."             # what the extension is for
 //   uses        = ["xv"]            # optional: prefixes of other libraries whose
 //                                   # functions a client needs with this one's; the
@@ -17,16 +25,28 @@
 //
 // `doc` (one or two sentences in the protocol's words) is also taken by each
 // [[type]], [[request]] (what it asks of the server), [request.reply] (what
-// the reply holds) and list entry; the header carries it as a comment.  The
-// extension, every [[type]] and every [[request]] must have one; a reply's
-// and a list's are optional.  A doc may not contain "*/".
+// the reply holds), [[event]] and list entry; the header carries it as a
+// comment.  The extension, every [[type]], [[request]] and [[event]] must
+// have one; a reply's and a list's are optional.  A doc may not contain "*/".
 //
-// Field lists (`fields = [...]`), used by types, requests, replies:
+// Names: every `name` of a field, list, type, member or descriptor, and the
+// snake-case name of a request or event, is lower case with underscores,
+// no keyword of C or C++, not of the form padN (for fields), not beginning
+// with wyr_, and no name the generated code uses (wyr, memset, free,
+// offsetof, the <stdint.h> types).  Every record and function that the
+// names give the library, and every parameter of a request's functions,
+// is declared once: a request list `items` without a count beside a field
+// `items_len`, or requests Frob and FrobChecked (wyr_<prefix>_frob_checked),
+// are rejected.
+//
+// Field lists (`fields = [...]`), used by types, requests, replies, events:
 //   { name = "window", type = "window" }           a field; `name` is its C member name
 //   { name = "dx", type = "i16", at = 8 }          `at` states the byte offset; it is checked
 //   { pad = 3, at = 13 }                           pad bytes (C member padN, zeroed on send)
-//   { name = "guid", type = "u8", count = 16 }     a fixed array of 16 elements
-// A field's offset must be a multiple of its type's alignment.
+//   { name = "guid", type = "u8", count = 16 }     a fixed array of 16 (at least 1) elements
+// A field's offset must be a multiple of its type's alignment.  A record's
+// fixed part ends by byte 2147483647; a request's is at most 262140 bytes,
+// what its 16-bit length field counts in 4-byte units.
 //
 // Types (`type = ...`):
 //   scalars       u8 i8 u16 i16 u32 i32 u64 char (1-byte text); u64 is stored whole
@@ -39,34 +59,49 @@
 // Wire types of the extension, declared in this order in the header:
 //   [[type]]
 //   name = "barrier"          # C type wyr_<prefix>_barrier_t
-//   alias = "u32"             # an identifier or number: a typedef of a scalar
+//   alias = "u32"             # a typedef of a scalar; no size, fields or lists
 //   iterator = true           # give it an iterator type and _next/_end
 //   shared = true             # the type is declared in wyr/wyr.h already
-//   shared_iterator = true    # ... and so is its iterator type
+//   shared_iterator = true    # ... and so is its iterator type (needs one)
 //
 //   [[type]]
 //   name = "format"
 //   size = 8                  # a record: its size, checked against the fields
 //   fields = [ ... ]
 //   lists = [ ... ]           # lists after the fixed part make it variable-size;
-//                             # `size` is then the fixed part's size
+//                             # `size` is then the fixed part's size, and the
+//                             # record always has an iterator (no `iterator` key)
 //
 // Lists (`lists = [...]`), in wire order, after the fixed part:
 //   { name = "name", type = "char", count = "name_len" }
 //   { name = "cursor_image", type = "u32", count = "width * height" }
 //   { name = "rectangles", type = "rectangle", count = "length / 2" }
 //   { name = "name", type = "char", count = "name_len", pad_to = 4 }
-// `count` is an expression over fields of the same record: a field, or two
-// operands (fields or integers) joined by * or /.  `length` is the reply's
-// length word.  `pad_to = 4` states a pad that the format places after the
-// list, bringing the record to a multiple of 4 bytes.  In a request, a list
-// without `count` takes its count as a parameter <name>_len, and the request
-// accessors derive it from the request length.
+// `count` is an expression over fields of the same record: a field, or a
+// field and a second operand (a field or a decimal constant of 1 to
+// 4294967295; only a constant divides) joined by * or /.  `length` is the
+// reply's length word.  `pad_to` (2 or 4) states a pad that the format
+// places after the list, bringing the record to a multiple of that many
+// bytes: the record's _sizeof counts it and the next part starts past it.
+// A list of a request takes no pad_to (the request's bytes hold none); a
+// list of a request without `count` takes its count as a parameter
+// <name>_len of the send functions and of the request's _sizeof, and the
+// request accessors derive it from the request length.  A list of a reply
+// or a type has a count.
+//
+//   A pad part, exported as a part of its own:
+//     { name = "alignment_pad", pad_to = 4 }
+//   in a reply or a type, right after a byte list that is the record's
+//   first list (so starts at a multiple of pad_to) and is counted by one
+//   field n: the bytes that bring the list up to a multiple of pad_to,
+//   ((n + 3) & ~3) - n for 4.  It has _<name> (an untyped pointer),
+//   _<name>_length and _<name>_end like a byte list, and the part after it
+//   is found through its _end.
 //
 // Requests:
 //   [[request]]
 //   name = "QueryVersion"     # the protocol's name; C names use snake case of it
-//   c_name = "..."            # optional: the snake-case name, where the rule would miss
+//   c_name = "..."            # only where the rule misses: never what the rule gives
 //   opcode = 0                # minor opcode; requests run from 0 without a gap
 //   size = 12                 # fixed part, the 4 header bytes included
 //   since = "5.0"             # optional: the extension version that brought the
@@ -75,13 +110,15 @@
 //   fields = [ ... ]          # from byte 4
 //   lists = [ ... ]
 //   [request.value_list]      # a bitmask-selected value list after the fixed part
-//   mask = "value_mask"       # the mask field of the fixed part
+//   mask = "value_mask"       # the 32-bit mask field of the fixed part
 //   members = [ { bit = 0, name = "counter", type = "counter" }, ... ]
 //   [request.reply]
 //   size = 32                 # the reply's fixed part: 32 bytes or more, a multiple of 4
 //   byte1 = { name = "depth", type = "u8" }   # optional; byte 1 is pad otherwise
 //   fields = [ ... ]          # from byte 8 (bytes 0, 2 and 4 are the reply header)
 //   lists = [ ... ]
+// Two requests (or two events) may not share a name, nor the C name that
+// the rule or c_name gives them.
 //
 // Descriptors:
 //   [request.descriptor]      # a file descriptor sent beside the request bytes:
@@ -96,44 +133,25 @@
 // Event records, as a client holds them in memory (declared after the requests):
 //   [[event]]
 //   name = "RedirectNotify"   # C type wyr_<prefix>_redirect_notify_event_t
+//   c_name = "..."            # as for a request
 //   size = 112                # the fixed part, checked against the fields
-//   counted_by = "length"     # a u32 field that counts the whole record, fixed
-//                             # part included, in 4-byte units
+//   counted_by = "length"     # a u32 field, the event's length word: it counts the
+//                             # whole record, fixed part included, in 4-byte units
 //   fields = [ ... ]          # from byte 0
 //   lists = [ { name = "notifies", type = "notify" } ]
-// A list of an event without `count` fills the record after its fixed part and
-// is counted from the `counted_by` field; the event's _sizeof takes that count
-// as a parameter <name>_len.
+// An event holds none of a request's keys (opcode, value_list, reply,
+// descriptor) and no pad part.  A list of an event without `count` fills
+// the record after its fixed part and is counted from the `counted_by`
+// field; the event's _sizeof takes that count as a parameter <name>_len.
 //
-// Irregular requests and replies, each a named attribute:
-//
-//   A list length that is a parameter of its own beside the count field:
-//     { name = "attachments", type = "u32", beside = "count" }
-//   in a request: the list has no `count`; the send functions and the
-//   request's _sizeof take its length as the parameter <name>_len, and the
-//   field named by `beside` is sent as the caller gives it.  The two are
-//   never compared, nor is one derived from the other.
-//
-//   A computed pad exported as a part:
-//     { name = "alignment_pad", pad_of = "driver_name_length" }
-//   in a reply or type: a part of bytes (no `type` or `count`) whose length is
-//   the pad that brings the named byte count up to a multiple of 4,
-//   ((n + 3) & ~3) - n.  It has _<name> (an untyped pointer), _<name>_length
-//   and _<name>_end like a byte list, and the part after it is found through
-//   its _end.
-//
-//   A reply whose fixed part runs past byte 32 and carries lists:
-//     [request.reply]
-//     size = 36
-//     long_fixed_part = true
-//   the first list starts at `size` (36), but the length word still counts
-//   the 4-byte units after byte 32, so the reply holds 32 + 4 x length bytes
-//   and may end inside its fixed part.  Nothing reads past that end: in a
-//   count, `length` stands for the units left after the fixed part (length
-//   less (size - 32) / 4, never below 0), a field past byte 32 reads as 0 when
-//   the length word does not reach it, and the fixed part adds to the
-//   reply's _sizeof only as far as the length word reaches.  Required of a
-//   reply past 32 bytes that has lists.
+// A reply whose fixed part runs past byte 32 and carries lists (derived,
+// no key says it): the first list starts at `size` (say 36), but the length
+// word still counts the 4-byte units after byte 32, so the reply holds
+// 32 + 4 x length bytes and may end inside its fixed part.  Nothing reads
+// past that end: in a count, `length` stands for the units left after the
+// fixed part (length less (size - 32) / 4, never below 0), a field past
+// byte 32 reads as 0 when the length word does not reach it, and the fixed
+// part adds to the reply's _sizeof only as far as the length word reaches.
 #pragma once
 
 #include <cstdint>
@@ -200,16 +218,18 @@ struct Count {
     std::string text;
     std::vector<Operand> operands; // one or two
     char op = 0;                   // '*' or '/' with two operands
-    bool pad_of = false;           // the pad that brings the field up to a multiple of 4
+    // A pad part's count: the pad that brings the byte count of the one
+    // operand up to a multiple of pad_to.
+    uint32_t pad_to = 0;
 };
 
 struct List {
     Where where;
     std::string name;
     const Type *element = nullptr;
-    std::optional<Count> count; // none: a request list counted by a parameter
-    uint32_t pad_to = 0;        // explicit format pad after the list
-    const Field *beside = nullptr; // beside: the count field next to a parameter length
+    std::optional<Count> count; // none: counted by a parameter (request) or the
+                                // field that counts the record (event)
+    uint32_t pad_to = 0;        // the format's pad after the list; the next part starts past it
     std::string doc;            // what the list holds
 };
 
@@ -219,7 +239,7 @@ struct Layout {
     uint32_t stated_size = 0;
     uint32_t size = 0; // computed fixed size
     uint32_t align = 1;
-    bool long_fixed_part = false; // a reply's fixed part past byte 32
+    bool long_fixed_part = false; // a reply past byte 32 with lists: derived
     std::vector<Field> fields;
     std::vector<List> lists;
 };

@@ -6,15 +6,18 @@
 //   - parse.cpp:             the description's order, TOML values, names,
 //                            type references, docs and opcodes;
 //   - parse_fields.cpp:      fields and pads at their offsets, stated sizes;
-//   - parse_lists.cpp:       lists and their counts (pad_of, beside, and the
+//   - parse_lists.cpp:       lists and their counts (a pad part, and the
 //                            counts a long fixed part bounds);
 //   - parse_types.cpp:       wire types;
 //   - parse_requests.cpp:    requests, their replies and descriptors;
 //   - parse_value_lists.cpp: a request's value list;
-//   - parse_events.cpp:      event records.
+//   - parse_events.cpp:      event records;
+//   - parse_names.cpp:       C keywords, and the names the generated code
+//                            declares, each declared once.
 #include "parser.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace wyrgen::parse_detail {
 
@@ -60,6 +63,144 @@ const Builtin builtins[] = {
     {"xv_image_format_info", "wyr_xv_image_format_info_t", 128, 4, false, true},
 };
 
+// The keys each kind of table may hold, one a line: a key the format
+// gains is one more line here (and the code that reads it).
+struct AllowedKeys {
+    Table table;
+    const char *what; // the kind in messages
+    std::vector<std::string_view> keys;
+};
+
+// clang-format off
+const AllowedKeys allowed_keys[] = {
+    {Table::Root, "a description", {
+        "extension",
+        "type",
+        "request",
+        "event",
+    }},
+    {Table::Extension, "[extension]", {
+        "wire_name",
+        "prefix",
+        "deliverable",
+        "uses",
+        "doc",
+    }},
+    {Table::Alias, "an alias type", {
+        "name",
+        "alias",
+        "iterator",
+        "shared",
+        "shared_iterator",
+        "doc",
+    }},
+    {Table::Record, "a record type", {
+        "name",
+        "size",
+        "fields",
+        "lists",
+        "iterator",
+        "shared",
+        "shared_iterator",
+        "doc",
+    }},
+    {Table::Request, "a request", {
+        "name",
+        "c_name",
+        "opcode",
+        "size",
+        "fields",
+        "lists",
+        "value_list",
+        "reply",
+        "descriptor",
+        "since",
+        "doc",
+    }},
+    {Table::Reply, "a reply", {
+        "size",
+        "byte1",
+        "fields",
+        "lists",
+        "carries_fds",
+        "doc",
+    }},
+    {Table::ValueList, "a value list", {
+        "mask",
+        "members",
+    }},
+    {Table::Descriptor, "a descriptor", {
+        "name",
+        "after",
+    }},
+    {Table::Event, "an event", {
+        "name",
+        "c_name",
+        "size",
+        "counted_by",
+        "fields",
+        "lists",
+        "doc",
+    }},
+    {Table::Field, "a field", {
+        "name",
+        "type",
+        "at",
+        "count",
+    }},
+    {Table::Pad, "a pad", {
+        "pad",
+        "at",
+    }},
+    {Table::List, "a list", {
+        "name",
+        "type",
+        "count",
+        "pad_to",
+        "doc",
+    }},
+    {Table::RequestList, "a request list", {
+        "name",
+        "type",
+        "count",
+        "doc",
+    }},
+    {Table::PadPart, "a pad part", {
+        "name",
+        "pad_to",
+        "doc",
+    }},
+    {Table::ValueMember, "a value-list member", {
+        "bit",
+        "name",
+        "type",
+    }},
+};
+// clang-format on
+
+const AllowedKeys &keys_of(Table kind) {
+    for (const AllowedKeys &a : allowed_keys) {
+        if (a.table == kind) {
+            return a;
+        }
+    }
+    throw std::logic_error("no allowed keys for a table kind");
+}
+
+bool known_anywhere(std::string_view key) {
+    for (const AllowedKeys &a : allowed_keys) {
+        if (std::find(a.keys.begin(), a.keys.end(), key) != a.keys.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Names that the core or the build already gives a library target, a
+// package component or a header: wyr-core and wyr::core, wyr_standin.h,
+// the generator wyr-gen.
+const char *const reserved_deliverables[] = {"core", "standin", "gen"};
+
 } // namespace
 
 Where where_of(const std::string &file, const toml::node &node) {
@@ -86,18 +227,17 @@ Parser::Parser(std::string file, Extension &ext) : file_(std::move(file)), ext_(
 }
 
 void Parser::parse(const toml::table &root) {
+    only_keys(root, Table::Root);
     const toml::table *extension = table_at(root, "extension", where_of(file_, root));
+    only_keys(*extension, Table::Extension);
     ext_.wire_name = string_at(*extension, "wire_name");
     ext_.prefix = string_at(*extension, "prefix");
     ext_.deliverable = string_at(*extension, "deliverable");
     extension_where_ = where_of(file_, *extension);
     ext_.doc = doc_of(*extension);
     check_identifier(ext_.prefix, where_of(file_, *extension->get("prefix")), "prefix");
-    if (ext_.deliverable.rfind("wyr-", 0) != 0 || ext_.deliverable.size() <= 4 ||
-        !std::isdigit(static_cast<unsigned char>(ext_.deliverable.back()))) {
-        fail(where_of(file_, *extension->get("deliverable")),
-             "deliverable must read wyr-<name>-<N>");
-    }
+    check_wire_name(where_of(file_, *extension->get("wire_name")));
+    check_deliverable(where_of(file_, *extension->get("deliverable")));
     if (const toml::node *uses = extension->get("uses")) {
         const toml::array *names = uses->as_array();
         if (names == nullptr) {
@@ -132,7 +272,55 @@ void Parser::parse(const toml::table &root) {
             parse_event(table_of(node));
         }
     }
+    check_generated_names();
     require_docs();
+}
+
+// The name the server knows the extension by, as QueryExtension sends it
+// and as the source spells it in a C string: printable ASCII without a
+// quote or a backslash (X names such as "Generic Event Extension" hold
+// spaces), at most 255 bytes.
+void Parser::check_wire_name(const Where &where) {
+    const std::string &name = ext_.wire_name;
+    bool ok = !name.empty() && name.size() <= 255;
+    for (char ch : name) {
+        ok = ok && ch >= ' ' && ch < 0x7f && ch != '"' && ch != '\\';
+    }
+    if (!ok) {
+        fail(where, "wire_name '" + name +
+                        "' must be 1 to 255 printable characters without a quote or backslash");
+    }
+}
+
+// wyr-<name>-<N>: the library libwyr-<name>.so.<N>, its target wyr-<name>
+// and its package component wyr::<name>; <name> is lower-case letters and
+// digits, <N> a number without leading zeros.  The core's own wyr-1 and
+// the names it or the build uses are taken.
+void Parser::check_deliverable(const Where &where) {
+    const std::string &d = ext_.deliverable;
+    size_t dash = d.rfind('-');
+    std::string name = d.size() > 4 && dash > 4 ? d.substr(4, dash - 4) : "";
+    std::string number = dash != std::string::npos ? d.substr(dash + 1) : "";
+    bool ok = d.rfind("wyr-", 0) == 0 && !name.empty() && !number.empty() &&
+              number.size() <= 9 && (number == "0" || number[0] != '0');
+    for (char ch : name) {
+        ok = ok && (std::islower(static_cast<unsigned char>(ch)) ||
+                    std::isdigit(static_cast<unsigned char>(ch)));
+    }
+    for (char ch : number) {
+        ok = ok && std::isdigit(static_cast<unsigned char>(ch));
+    }
+    if (!ok) {
+        fail(where, "deliverable '" + d +
+                        "' must read wyr-<name>-<N>: <name> lower-case letters and digits, "
+                        "<N> a number");
+    }
+    for (const char *taken : reserved_deliverables) {
+        if (name == taken) {
+            fail(where, "deliverable '" + d + "' takes the name '" + name +
+                            "', which the core or the build already uses");
+        }
+    }
 }
 
 void Parser::fail(const Where &where, const std::string &message) {
@@ -215,19 +403,32 @@ bool Parser::flag_at(const toml::table &t, const char *key) {
     if (!value) {
         fail(where_of(file_, *node), std::string(key) + " must be true or false");
     }
-    return *value;
+    if (!*value) {
+        fail(where_of(file_, *node), std::string(key) + " = false is what its absence says; "
+                                                        "leave it out");
+    }
+    return true;
 }
 
 // Rejects keys that the format does not know, so that a misspelt
-// attribute is not silently ignored.
-void Parser::only_keys(const toml::table &t, std::initializer_list<const char *> keys) {
+// attribute is not silently ignored, and keys that mean nothing in this
+// kind of table.  At the top level the keys are the tables.
+void Parser::only_keys(const toml::table &t, Table kind) {
+    const AllowedKeys &allowed = keys_of(kind);
     for (const auto &[key, node] : t) {
         std::string_view name = key.str();
-        bool known = std::any_of(keys.begin(), keys.end(),
-                                 [name](const char *k) { return name == k; });
-        if (!known) {
-            fail(where_of(file_, node), "unknown key '" + std::string(key.str()) + "'");
+        if (std::find(allowed.keys.begin(), allowed.keys.end(), name) != allowed.keys.end()) {
+            continue;
         }
+        std::string quoted(1, '\'');
+        quoted.append(name).push_back('\'');
+        if (kind == Table::Root) {
+            fail(where_of(file_, node), "unknown table " + quoted);
+        }
+        if (known_anywhere(name)) {
+            fail(where_of(file_, node), quoted + " means nothing in " + allowed.what);
+        }
+        fail(where_of(file_, node), "unknown key " + quoted);
     }
 }
 
@@ -240,6 +441,7 @@ void Parser::check_identifier(const std::string &name, const Where &where, const
     if (!ok) {
         fail(where, std::string(what) + " '" + name + "' must be lower case with underscores");
     }
+    check_not_reserved(name, where, what);
 }
 
 const Type *Parser::resolve(const std::string &name, const Where &where) {

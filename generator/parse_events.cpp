@@ -6,7 +6,7 @@ namespace wyrgen::parse_detail {
 // An event record: its fields from byte 0, its fixed size, and lists
 // counted from the field that counts the whole record.
 void Parser::parse_event(const toml::table &t) {
-    only_keys(t, {"name", "c_name", "size", "counted_by", "fields", "lists", "doc"});
+    only_keys(t, Table::Event);
     Event ev;
     name_entry(t, ev, ext_.events, "event");
     ev.layout.where = ev.where;
@@ -17,7 +17,7 @@ void Parser::parse_event(const toml::table &t) {
     }
     const Field &last = ev.layout.fields.back();
     check_size(t, ev.layout, last.offset + last.bytes());
-    parse_lists(t, ev.layout, true);
+    parse_lists(t, ev.layout, Holder::Event);
     if (auto counted_by = optional_string(t, "counted_by")) {
         ev.counted_by = find_field(ev.layout, *counted_by);
         if (ev.counted_by == nullptr || ev.counted_by->type->size != 4 ||

@@ -6,12 +6,18 @@
 
 namespace wyrgen::parse_detail {
 
+namespace {
+
+constexpr uint64_t max_fixed_part = 0x7FFFFFFF;
+
+} // namespace
+
 // One entry of a field list: a named field of a type, or a pad.
 Field Parser::field_of(const toml::table &entry, int &pad_number) {
     Field f;
     f.where = where_of(file_, entry);
     if (entry.get("pad") != nullptr) {
-        only_keys(entry, {"pad", "at"});
+        only_keys(entry, Table::Pad);
         f.pad = number_at(entry, "pad");
         if (f.pad == 0) {
             fail(f.where, "a pad must be at least one byte");
@@ -19,10 +25,20 @@ Field Parser::field_of(const toml::table &entry, int &pad_number) {
         f.name = "pad" + std::to_string(pad_number++);
         f.type = nullptr;
     } else {
-        only_keys(entry, {"name", "type", "at", "count"});
+        only_keys(entry, Table::Field);
         f.name = string_at(entry, "name");
-        f.array = optional_number(entry, "count").value_or(0);
+        if (auto count = optional_number(entry, "count")) {
+            if (*count == 0) {
+                fail(where_of(file_, *entry.get("count")),
+                     "a fixed array has at least one element");
+            }
+            f.array = *count;
+        }
         check_identifier(f.name, f.where, "field name");
+        if (f.name.size() > 3 && f.name.compare(0, 3, "pad") == 0 &&
+            f.name.find_first_not_of("0123456789", 3) == std::string::npos) {
+            fail(f.where, "field name '" + f.name + "' is of the form padN that the pads take");
+        }
         f.type = resolve(string_at(entry, "type"), f.where);
         if (f.type->kind == TypeKind::Variable) {
             fail(f.where, "field '" + f.name + "' has a variable-size type");
@@ -68,6 +84,14 @@ void Parser::add_field(Layout &layout, Field f, uint32_t &offset) {
     if (offset % align != 0) {
         fail(f.where, "field '" + f.name + "' at " + std::to_string(offset) +
                           " is not aligned to its type's " + std::to_string(align) + " bytes");
+    }
+    // Counted in 64 bits, so that a wide array or pad cannot wrap the
+    // offsets; a fixed part must fit the int that _sizeof returns.
+    uint64_t units = f.is_pad() ? f.pad : uint64_t{f.type->size} * (f.array != 0 ? f.array : 1);
+    if (offset + units > max_fixed_part) {
+        fail(f.where, (f.is_pad() ? std::string("pad") : "field '" + f.name + "'") +
+                          " ends past byte " + std::to_string(max_fixed_part) +
+                          ", more than a record's size can hold");
     }
     f.offset = offset;
     offset += f.bytes();

@@ -4,9 +4,15 @@
 
 namespace wyrgen::parse_detail {
 
+namespace {
+
+// The request length field counts 4-byte units in 16 bits.
+constexpr uint32_t max_request_fixed_part = 4 * 0xFFFF;
+
+} // namespace
+
 void Parser::parse_request(const toml::table &t) {
-    only_keys(t, {"name", "c_name", "opcode", "size", "fields", "lists", "value_list",
-                  "reply", "descriptor", "doc", "since"});
+    only_keys(t, Table::Request);
     Request r;
     name_entry(t, r, ext_.requests, "request");
     if (std::optional<std::string> since = optional_string(t, "since")) {
@@ -34,7 +40,13 @@ void Parser::parse_request(const toml::table &t) {
     parse_fields(t, r.layout, 4, pads);
     const Field &last = r.layout.fields.back();
     check_size(t, r.layout, last.offset + last.bytes());
-    parse_lists(t, r.layout, true);
+    if (r.layout.size > max_request_fixed_part) {
+        fail(where_of(file_, *t.get("size")),
+             "a fixed part of " + std::to_string(r.layout.size) +
+                 " bytes is more than the request's 16-bit length field can carry (" +
+                 std::to_string(max_request_fixed_part) + " bytes)");
+    }
+    parse_lists(t, r.layout, Holder::Request);
 
     if (const toml::node *node = t.get("value_list")) {
         r.value_list = parse_value_list(table_of(*node), r.layout);
@@ -42,8 +54,7 @@ void Parser::parse_request(const toml::table &t) {
 
     if (const toml::node *node = t.get("reply")) {
         const toml::table &rt = table_of(*node);
-        only_keys(rt, {"size", "byte1", "fields", "lists", "carries_fds", "long_fixed_part",
-                       "doc"});
+        only_keys(rt, Table::Reply);
         Reply reply;
         reply.layout.where = where_of(file_, rt);
         reply.doc = doc_of(rt);
@@ -53,8 +64,11 @@ void Parser::parse_request(const toml::table &t) {
         header_field(reply.layout, "response_type", "u8", roffset);
         if (const toml::node *b1 = rt.get("byte1")) {
             Field f = field_of(table_of(*b1), rpads);
+            if (f.is_pad()) {
+                fail(f.where, "byte1 as a pad is what its absence says; leave it out");
+            }
             if (f.bytes() != 1) {
-                fail(f.where, "byte 1 holds a one-byte field or pad");
+                fail(f.where, "byte 1 holds a one-byte field");
             }
             add_field(reply.layout, f, roffset);
         } else {
@@ -73,18 +87,10 @@ void Parser::parse_request(const toml::table &t) {
             fail(where_of(file_, *rt.get("size")),
                  "a reply's fixed part is at least 32 bytes and a multiple of 4");
         }
-        parse_lists(rt, reply.layout, false);
-        reply.layout.long_fixed_part = flag_at(rt, "long_fixed_part");
-        if (reply.layout.long_fixed_part && reply.layout.size == 32) {
-            fail(where_of(file_, *rt.get("long_fixed_part")),
-                 "long_fixed_part needs a fixed part past 32 bytes");
-        }
-        if (!reply.layout.long_fixed_part && reply.layout.size > 32 &&
-            !reply.layout.lists.empty()) {
-            fail(where_of(file_, *rt.get("size")),
-                 "a reply whose fixed part runs past byte 32 and carries lists needs "
-                 "long_fixed_part = true: its length word counts from byte 32");
-        }
+        parse_lists(rt, reply.layout, Holder::Reply);
+        // The length word counts from byte 32, so a fixed part past it with
+        // lists after it bounds what it reads by the length word.
+        reply.layout.long_fixed_part = reply.layout.size > 32 && !reply.layout.lists.empty();
         if (reply.layout.long_fixed_part) {
             bound_by_length_word(reply.layout);
         }
@@ -93,13 +99,14 @@ void Parser::parse_request(const toml::table &t) {
     if (const toml::node *node = t.get("descriptor")) {
         r.descriptor = parse_descriptor(table_of(*node), r.layout);
     }
+    check_request_parameters(r);
     ext_.requests.push_back(std::move(r));
 }
 
 // A file descriptor parameter that is no field: its name and the field
 // it follows among the parameters.
 Descriptor Parser::parse_descriptor(const toml::table &dt, const Layout &layout) {
-    only_keys(dt, {"name", "after"});
+    only_keys(dt, Table::Descriptor);
     Descriptor d;
     d.where = where_of(file_, dt);
     d.name = string_at(dt, "name");

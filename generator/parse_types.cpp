@@ -7,8 +7,7 @@
 namespace wyrgen::parse_detail {
 
 void Parser::parse_type(const toml::table &t) {
-    only_keys(t, {"name", "alias", "size", "fields", "lists", "iterator", "shared",
-                  "shared_iterator", "doc"});
+    only_keys(t, t.get("alias") != nullptr ? Table::Alias : Table::Record);
     auto type = std::make_unique<Type>();
     type->where = where_of(file_, t);
     type->name = string_at(t, "name");
@@ -27,9 +26,6 @@ void Parser::parse_type(const toml::table &t) {
         if (of->kind != TypeKind::Scalar) {
             fail(type->where, "an alias must name a scalar such as u32");
         }
-        if (t.get("fields") != nullptr || t.get("lists") != nullptr) {
-            fail(type->where, "an alias has no fields or lists");
-        }
         type->kind = TypeKind::Alias;
         type->alias_of = of;
         type->size = of->size;
@@ -37,9 +33,6 @@ void Parser::parse_type(const toml::table &t) {
         type->is_signed = of->is_signed;
         type->layout.size = of->size;
         type->layout.align = of->align;
-        if (auto size = optional_number(t, "size"); size && *size != of->size) {
-            fail(type->where, "stated size disagrees with the aliased type's");
-        }
     } else {
         int pads = 0;
         type->layout.where = type->where;
@@ -49,7 +42,7 @@ void Parser::parse_type(const toml::table &t) {
                            : type->layout.fields.back().offset +
                                  type->layout.fields.back().bytes();
         check_size(t, type->layout, end);
-        parse_lists(t, type->layout, false);
+        parse_lists(t, type->layout, Holder::Type);
         type->kind = type->layout.lists.empty() ? TypeKind::Record : TypeKind::Variable;
         type->size = type->layout.size;
         type->align = type->layout.align;
@@ -62,6 +55,16 @@ void Parser::parse_type(const toml::table &t) {
     }
     if (type->shared_iterator && !type->shared) {
         fail(type->where, "shared_iterator needs shared");
+    }
+    // A variable-size record has an iterator whether asked or not; a
+    // shared iterator type is only of a type that has one.
+    if (type->iterator && type->kind == TypeKind::Variable) {
+        fail(where_of(file_, *t.get("iterator")),
+             "iterator means nothing on a variable-size record, which always has one");
+    }
+    if (type->shared_iterator && !type->iterator && type->kind != TypeKind::Variable) {
+        fail(where_of(file_, *t.get("shared_iterator")),
+             "shared_iterator means nothing on a type without an iterator");
     }
     local_types_[type->name] = type.get();
     ext_.types.push_back(std::move(type));

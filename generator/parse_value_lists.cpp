@@ -6,7 +6,7 @@ namespace wyrgen::parse_detail {
 
 // The value list of a request whose fixed part is `layout`.
 ValueList Parser::parse_value_list(const toml::table &vt, const Layout &layout) {
-    only_keys(vt, {"mask", "members"});
+    only_keys(vt, Table::ValueList);
     if (!layout.lists.empty()) {
         fail(where_of(file_, vt), "a request has either lists or a value list");
     }
@@ -26,7 +26,7 @@ ValueList Parser::parse_value_list(const toml::table &vt, const Layout &layout) 
     }
     for (const auto &m : *members) {
         const toml::table &mt = table_of(m);
-        only_keys(mt, {"bit", "name", "type"});
+        only_keys(mt, Table::ValueMember);
         ValueMember member;
         member.where = where_of(file_, mt);
         member.bit = number_at(mt, "bit");
@@ -41,6 +41,11 @@ ValueList Parser::parse_value_list(const toml::table &vt, const Layout &layout) 
         }
         if (member.type->kind == TypeKind::Variable || member.type->size % 4 != 0) {
             fail(member.where, "a value-list member is 4 or 8 bytes");
+        }
+        for (const ValueMember &other : vl.members) {
+            if (other.name == member.name) {
+                fail(member.where, "member '" + member.name + "' is named twice");
+            }
         }
         vl.members.push_back(std::move(member));
     }

@@ -14,6 +14,29 @@ namespace wyrgen::parse_detail {
 
 Where where_of(const std::string &file, const toml::node &node);
 
+// The kinds of table a description holds; each has one table of the keys
+// it may hold (allowed_keys in parse.cpp).
+enum class Table {
+    Root,
+    Extension,
+    Alias,      // a [[type]] with `alias`
+    Record,     // any other [[type]]
+    Request,
+    Reply,
+    ValueList,
+    Descriptor,
+    Event,
+    Field,
+    Pad,
+    List,       // a list of a reply, a type or an event
+    RequestList,
+    PadPart,    // a list entry of pad bytes alone: name and pad_to
+    ValueMember,
+};
+
+// The records whose lists are read, for what each allows of a list.
+enum class Holder { Type, Request, Reply, Event };
+
 class Parser {
 public:
     Parser(std::string file, Extension &ext);
@@ -33,8 +56,10 @@ private:
     std::optional<uint32_t> optional_number(const toml::table &t, const char *key);
     uint32_t number_at(const toml::table &t, const char *key);
     bool flag_at(const toml::table &t, const char *key);
-    void only_keys(const toml::table &t, std::initializer_list<const char *> keys);
+    void only_keys(const toml::table &t, Table kind);
     void check_identifier(const std::string &name, const Where &where, const char *what);
+    void check_wire_name(const Where &where);
+    void check_deliverable(const Where &where);
     const Type *resolve(const std::string &name, const Where &where);
     static std::string snake_case(const std::string &camel);
     std::string doc_of(const toml::table &t);
@@ -42,17 +67,29 @@ private:
     // Where a request or an event stands, its protocol name, its snake-case
     // C name and its doc, and that no earlier one of the kind has that C
     // name; `what` names the kind in messages ("request", "event").
+    // A `c_name` is given only where the rule would miss.
     template <class Entry>
     void name_entry(const toml::table &t, Entry &e, const std::vector<Entry> &earlier,
                     const std::string &what) {
         e.where = where_of(file_, t);
         e.name = string_at(t, "name");
-        e.c_name = optional_string(t, "c_name").value_or(snake_case(e.name));
+        e.c_name = snake_case(e.name);
+        if (auto c_name = optional_string(t, "c_name")) {
+            if (*c_name == e.c_name) {
+                fail(where_of(file_, *t.get("c_name")),
+                     "c_name '" + *c_name + "' is what the name gives; leave it out");
+            }
+            e.c_name = *c_name;
+        }
         e.doc = doc_of(t);
         check_identifier(e.c_name, e.where, (what + " name").c_str());
         for (const Entry &other : earlier) {
-            if (other.c_name == e.c_name) {
+            if (other.name == e.name) {
                 fail(e.where, what + " '" + e.name + "' is described twice");
+            }
+            if (other.c_name == e.c_name) {
+                fail(e.where, what + " '" + e.name + "' has the C name '" + e.c_name +
+                                  "' of " + what + " '" + other.name + "'");
             }
         }
     }
@@ -69,11 +106,10 @@ private:
 
     // parse_lists.cpp: lists and their counts.
     Count parse_count(const std::string &text, const Layout &layout, const Where &where);
-    void parse_lists(const toml::table &t, Layout &layout, bool request);
-    void computed_pad(const toml::table &entry, const toml::node &pad, const Layout &layout,
-                      bool request, List &list);
-    void list_length_beside(const toml::table &entry, const toml::node &beside,
-                            const Layout &layout, bool request, List &list);
+    uint32_t count_constant(const std::string &token, const std::string &text,
+                            const Where &where);
+    void parse_lists(const toml::table &t, Layout &layout, Holder holder);
+    void pad_part(const toml::table &entry, const Layout &layout, Holder holder, List &list);
     void bound_by_length_word(Layout &layout);
 
     // parse_types.cpp: wire types.
@@ -88,6 +124,12 @@ private:
 
     // parse_events.cpp: event records.
     void parse_event(const toml::table &t);
+
+    // parse_names.cpp: C and C++ keywords and the names the generated code
+    // uses, and the names it declares, each declared once.
+    void check_not_reserved(const std::string &name, const Where &where, const char *what);
+    void check_request_parameters(const Request &r);
+    void check_generated_names();
 
     std::string file_;
     Where extension_where_;

@@ -6,12 +6,41 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
 namespace {
+
+// The descriptions go into a directory of the test process's own, made
+// afresh and removed when the tests end, so that no file of another run
+// or another user is ever read.
+class DescriptionDirectory : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "wyr-gen-test-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            FAIL() << "cannot make a temporary directory from " << pattern;
+        }
+        path = pattern;
+    }
+    void TearDown() override {
+        if (!path.empty()) {
+            std::filesystem::remove_all(path);
+        }
+    }
+    static inline std::string path;
+};
+
+const ::testing::Environment *const description_directory =
+    ::testing::AddGlobalTestEnvironment(new DescriptionDirectory);
+
+std::string description_path(const std::string &name) {
+    return DescriptionDirectory::path + "/" + name + ".toml";
+}
 
 const char *head = R"([extension]
 wire_name = "EXAMPLE"
@@ -20,7 +49,7 @@ deliverable = "wyr-example-0"
 )";
 
 std::string write_description(const std::string &name, const std::string &body) {
-    std::string path = ::testing::TempDir() + "/" + name + ".toml";
+    std::string path = description_path(name);
     std::ofstream(path) << head << body;
     return path;
 }
@@ -239,36 +268,9 @@ size = 4
 fields = [ { name = "length", type = "u32" } ]
 )",
      11, 1, "event 'Notify' is described twice"},
-    // beside: a request list without a count, beside a number field of the
-    // request's own.
-    {"beside_no_field", R"(
-[[request]]
-name = "Frob"
-opcode = 0
-size = 8
-fields = [ { name = "count", type = "u32" } ]
-lists = [ { name = "items", type = "u32", beside = "number" } ]
-)",
-     11, 52, "beside names no count field of the request: 'number'"},
-    {"beside_header_field", R"(
-[[request]]
-name = "Frob"
-opcode = 0
-size = 8
-fields = [ { name = "count", type = "u32" } ]
-lists = [ { name = "items", type = "u32", beside = "length" } ]
-)",
-     11, 52, "beside names no count field of the request: 'length'"},
-    {"beside_with_count", R"(
-[[request]]
-name = "Frob"
-opcode = 0
-size = 8
-fields = [ { name = "count", type = "u32" } ]
-lists = [ { name = "items", type = "u32", count = "count", beside = "count" } ]
-)",
-     11, 69, "beside belongs to a request list without a count"},
-    {"beside_in_reply", R"(
+    // A list of a reply or a type is counted; only a request leaves the
+    // count to a parameter.
+    {"reply_list_uncounted", R"(
 [[request]]
 name = "Frob"
 opcode = 0
@@ -276,11 +278,37 @@ size = 4
 [request.reply]
 size = 32
 fields = [ { name = "count", type = "u32" }, { pad = 20 } ]
-lists = [ { name = "items", type = "u32", beside = "count" } ]
+lists = [ { name = "items", type = "u32" } ]
 )",
      13, 11, "list 'items' needs a count"},
-    // pad_of: a computed part of a reply or type, after one field's bytes.
-    {"pad_of_no_field", R"(
+    // A pad part pads a byte list that starts at a multiple of its pad_to
+    // and is counted by one field; it belongs to a reply or a type.
+    {"pad_part_first", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+fields = [ { name = "name_len", type = "u32" }, { pad = 20 } ]
+lists = [ { name = "name_pad", pad_to = 4 } ]
+)",
+     13, 11, "pad part 'name_pad' follows no list"},
+    {"pad_part_after_words", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+fields = [ { name = "name_len", type = "u32" }, { pad = 20 } ]
+lists = [
+  { name = "names", type = "u32", count = "name_len" },
+  { name = "name_pad", pad_to = 4 },
+]
+)",
+     15, 3, "pad part 'name_pad' follows 'names', which is no byte list counted by one field"},
+    {"pad_part_after_second_list", R"(
 [[request]]
 name = "Frob"
 opcode = 0
@@ -290,11 +318,12 @@ size = 32
 fields = [ { name = "name_len", type = "u32" }, { pad = 20 } ]
 lists = [
   { name = "name", type = "char", count = "name_len" },
-  { name = "name_pad", pad_of = "name_length" },
+  { name = "other", type = "char", count = "name_len" },
+  { name = "other_pad", pad_to = 4 },
 ]
 )",
-     15, 33, "count 'name_length' names no field of this record: 'name_length'"},
-    {"pad_of_with_type", R"(
+     16, 3, "pad part 'other_pad' follows 'other', which starts at no multiple of 4"},
+    {"pad_part_with_count", R"(
 [[request]]
 name = "Frob"
 opcode = 0
@@ -304,39 +333,11 @@ size = 32
 fields = [ { name = "name_len", type = "u32" }, { pad = 20 } ]
 lists = [
   { name = "name", type = "char", count = "name_len" },
-  { name = "name_pad", type = "u8", pad_of = "name_len" },
+  { name = "name_pad", pad_to = 4, count = "name_len" },
 ]
 )",
-     15, 3, "computed pad 'name_pad' has no type or count"},
-    {"pad_of_with_count", R"(
-[[request]]
-name = "Frob"
-opcode = 0
-size = 4
-[request.reply]
-size = 32
-fields = [ { name = "name_len", type = "u32" }, { pad = 20 } ]
-lists = [
-  { name = "name", type = "char", count = "name_len" },
-  { name = "name_pad", pad_of = "name_len", count = "name_len" },
-]
-)",
-     15, 3, "computed pad 'name_pad' has no type or count"},
-    {"pad_of_two_operands", R"(
-[[request]]
-name = "Frob"
-opcode = 0
-size = 4
-[request.reply]
-size = 32
-fields = [ { name = "name_len", type = "u32" }, { pad = 20 } ]
-lists = [
-  { name = "name", type = "char", count = "name_len" },
-  { name = "name_pad", pad_of = "name_len * 2" },
-]
-)",
-     15, 33, "pad_of names one field"},
-    {"pad_of_in_request", R"(
+     15, 44, "'count' means nothing in a pad part"},
+    {"pad_part_in_request", R"(
 [[request]]
 name = "Frob"
 opcode = 0
@@ -344,36 +345,302 @@ size = 8
 fields = [ { name = "name_len", type = "u32" } ]
 lists = [
   { name = "name", type = "char", count = "name_len" },
-  { name = "name_pad", pad_of = "name_len" },
+  { name = "name_pad", pad_to = 4 },
 ]
 )",
-     13, 33, "a computed pad is a part of a reply or a type, not of a request"},
-    // long_fixed_part: required of a reply past byte 32 with lists, and only
-    // of such a reply.
-    {"long_fixed_part_at_32", R"(
+     13, 33, "a pad part belongs to a reply or a type"},
+    // The sent bytes of a request hold no pad between its lists.
+    {"pad_to_in_request", R"(
 [[request]]
 name = "Frob"
 opcode = 0
-size = 4
-[request.reply]
-size = 32
-long_fixed_part = true
-fields = [ { pad = 24 } ]
+size = 8
+fields = [ { name = "name_len", type = "u32" } ]
+lists = [ { name = "name", type = "char", count = "name_len", pad_to = 4 } ]
 )",
-     12, 19, "long_fixed_part needs a fixed part past 32 bytes"},
-    {"long_reply_without_long_fixed_part", R"(
+     11, 72, "'pad_to' means nothing in a request list"},
+    // An event is read as an event: what only a request has means nothing
+    // in it, nor does a pad part.
+    {"opcode_on_event", R"(
+[[event]]
+name = "Notify"
+opcode = 3
+size = 4
+fields = [ { name = "length", type = "u32" } ]
+)",
+     8, 10, "'opcode' means nothing in an event"},
+    {"pad_part_in_event", R"(
+[[event]]
+name = "Notify"
+size = 8
+fields = [ { name = "length", type = "u32" }, { name = "name_len", type = "u32" } ]
+lists = [
+  { name = "name", type = "char", count = "name_len" },
+  { name = "name_pad", pad_to = 4 },
+]
+)",
+     12, 33, "a pad part belongs to a reply or a type"},
+    // The format derives a long fixed part; the attribute is gone.
+    {"long_fixed_part", R"(
 [[request]]
 name = "Frob"
 opcode = 0
 size = 4
 [request.reply]
 size = 36
-fields = [ { pad = 24 }, { name = "n", type = "u32" } ]
+long_fixed_part = true
+fields = [ { pad = 28 } ]
+)",
+     12, 19, "unknown key 'long_fixed_part'"},
+    // Attributes that would change nothing.
+    {"alias_with_fields", R"(
+[[type]]
+name = "thing"
+alias = "u32"
+fields = [ { name = "value", type = "u32" } ]
+)",
+     9, 10, "'fields' means nothing in an alias type"},
+    {"iterator_of_variable_record", R"(
+[[type]]
+name = "box"
+size = 4
+iterator = true
+fields = [ { name = "n", type = "u32" } ]
 lists = [ { name = "items", type = "u32", count = "n" } ]
 )",
-     11, 8,
-     "a reply whose fixed part runs past byte 32 and carries lists needs long_fixed_part = true: "
-     "its length word counts from byte 32"},
+     9, 12, "iterator means nothing on a variable-size record, which always has one"},
+    {"flag_false", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+carries_fds = false
+fields = [ { pad = 24 } ]
+)",
+     12, 15, "carries_fds = false is what its absence says; leave it out"},
+    {"byte1_pad", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+byte1 = { pad = 1 }
+fields = [ { pad = 24 } ]
+)",
+     12, 9, "byte1 as a pad is what its absence says; leave it out"},
+    {"array_of_none", R"(
+[[type]]
+name = "block"
+size = 4
+fields = [ { name = "words", type = "u32", count = 0 }, { name = "n", type = "u32" } ]
+)",
+     9, 52, "a fixed array has at least one element"},
+    {"c_name_as_derived", R"(
+[[request]]
+name = "NotifyMSC"
+c_name = "notify_msc"
+opcode = 0
+size = 4
+)",
+     8, 10, "c_name 'notify_msc' is what the name gives; leave it out"},
+    // Constants are read whole and must fit in 32 bits.
+    {"constant_past_32_bits", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "name_len", type = "u32" } ]
+lists = [ { name = "name", type = "u8", count = "name_len * 4294967297" } ]
+)",
+     11, 49,
+     "count 'name_len * 4294967297' has the constant 4294967297, which does not fit in 32 bits"},
+    {"constant_with_letters", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "name_len", type = "u32" } ]
+lists = [ { name = "name", type = "u8", count = "name_len * 2abc" } ]
+)",
+     11, 49, "count 'name_len * 2abc' has '2abc', which is no number"},
+    {"constant_past_64_bits", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "name_len", type = "u32" } ]
+lists = [ { name = "name", type = "u8", count = "name_len * 99999999999999999999999" } ]
+)",
+     11, 49, "count 'name_len * 99999999999999999999999' has the constant 99999999999999999999999, "
+             "which does not fit in 32 bits"},
+    // 1073741825 words are 4294967300 bytes, 4 once wrapped at 32 bits.
+    {"array_past_record_size", R"(
+[[type]]
+name = "block"
+size = 4
+fields = [ { name = "words", type = "u32", count = 1073741825 } ]
+)",
+     9, 12, "field 'words' ends past byte 2147483647, more than a record's size can hold"},
+    {"request_past_length_field", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 262144
+fields = [ { pad = 262140 } ]
+)",
+     9, 8, "a fixed part of 262144 bytes is more than the request's 16-bit length field can carry "
+           "(262140 bytes)"},
+    {"unknown_table", R"(
+[[requst]]
+name = "Frob"
+opcode = 0
+size = 4
+)",
+     6, 1, "unknown table 'requst'"},
+    // Names are C identifiers of the generated code.
+    {"field_keyword", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "default", type = "u32" } ]
+)",
+     10, 12, "field name 'default' is a keyword of C or C++"},
+    {"list_keyword", R"(
+[[type]]
+name = "box"
+size = 4
+fields = [ { name = "n", type = "u32" } ]
+lists = [ { name = "class", type = "u8", count = "n" } ]
+)",
+     10, 11, "list name 'class' is a keyword of C or C++"},
+    {"type_keyword", R"(
+[[type]]
+name = "union"
+alias = "u32"
+)",
+     6, 1, "type name 'union' is a keyword of C or C++"},
+    {"request_keyword", R"(
+[[request]]
+name = "Delete"
+opcode = 0
+size = 4
+)",
+     6, 1, "request name 'delete' is a keyword of C or C++"},
+    {"field_named_as_integer_type", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "uint32_t", type = "u32" } ]
+)",
+     10, 12, "field name 'uint32_t' is a name the generated code uses"},
+    {"field_named_as_generated_local", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "wyr_out", type = "u32" } ]
+)",
+     10, 12, "field name 'wyr_out' begins with wyr_, as the generated code's own names do"},
+    {"field_named_as_pad", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "pad0", type = "u32" } ]
+)",
+     10, 12, "field name 'pad0' is of the form padN that the pads take"},
+    {"field_named_as_connection", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "c", type = "u32" } ]
+)",
+     10, 12, "field 'c' makes the name 'c', which the connection parameter already makes"},
+    {"field_named_as_list_length", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "items_len", type = "u32" } ]
+lists = [ { name = "items", type = "u32" } ]
+)",
+     11, 11,
+     "the length of list 'items' makes the name 'items_len', which field 'items_len' already "
+     "makes"},
+    {"mask_named_as_parameter", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 8
+fields = [ { name = "aux", type = "u32" } ]
+[request.value_list]
+mask = "aux"
+members = [ { bit = 0, name = "a", type = "u32" } ]
+)",
+     11, 1, "the mask 'aux' makes the name 'aux', which the unpacked list parameter already makes"},
+    {"request_named_as_variant", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 4
+
+[[request]]
+name = "FrobChecked"
+opcode = 1
+size = 4
+)",
+     11, 1,
+     "request 'FrobChecked' makes the name 'wyr_example_frob_checked', which request 'Frob' "
+     "already makes"},
+    {"type_named_as_request_record", R"(
+[[type]]
+name = "frob_request"
+alias = "u32"
+
+[[request]]
+name = "Frob"
+opcode = 0
+size = 4
+)",
+     10, 1,
+     "request 'Frob' makes the name 'wyr_example_frob_request_t', which type 'frob_request' "
+     "already makes"},
+    {"list_named_as_length", R"(
+[[request]]
+name = "Frob"
+opcode = 0
+size = 4
+[request.reply]
+size = 32
+fields = [ { name = "n", type = "u32" }, { pad = 20 } ]
+lists = [
+  { name = "items", type = "u32", count = "n" },
+  { name = "items_length", type = "u32", count = "n" },
+]
+)",
+     15, 3,
+     "list 'items_length' of the reply of request 'Frob' makes the name "
+     "'wyr_example_frob_items_length', which list 'items' of the reply of request 'Frob' "
+     "already makes"},
+    // Two names that the rule turns into one C name.
+    {"c_name_clash", R"(
+[[request]]
+name = "GetThing"
+opcode = 0
+size = 4
+
+[[request]]
+name = "GetTHING"
+opcode = 1
+size = 4
+)",
+     11, 1, "request 'GetTHING' has the C name 'get_thing' of request 'GetThing'"},
     {"toml_syntax", "\n[[request]\n", 6, 11, nullptr},
 };
 
@@ -398,10 +665,10 @@ TEST_P(RejectedDescription, ReportsPlaceAndReason) {
 INSTANTIATE_TEST_SUITE_P(Generator, RejectedDescription, ::testing::ValuesIn(rejected),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The extension, every wire type and every request must say what they are;
-// the fault is placed at the table that lacks its doc.  Each body is a whole
-// description.
-struct Undocumented {
+// Faults shown by a whole description.  The extension, every wire type and
+// every request must say what they are; the fault is placed at the table
+// that lacks its doc.
+struct Whole {
     const char *name;
     const char *text;
     int line;
@@ -409,9 +676,9 @@ struct Undocumented {
     const char *message;
 };
 
-void PrintTo(const Undocumented &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Whole &c, std::ostream *os) { *os << c.name; }
 
-const Undocumented undocumented[] = {
+const Whole undocumented[] = {
     {"extension", R"([extension]
 wire_name = "EXAMPLE"
 prefix = "example"
@@ -491,11 +758,74 @@ fields = [ { pad = 24 } ]
      13, 7, "doc must not contain '*/', which ends the C comment"},
 };
 
-class UndocumentedDescription : public ::testing::TestWithParam<Undocumented> {};
+// The [extension] table: its keys, and the deliverable and wire names that
+// the build and the source take from it.
+const Whole extension_faults[] = {
+    {"unknown_key", R"([extension]
+wire_name = "EXAMPLE"
+prefix = "example"
+deliverable = "wyr-example-0"
+soname = "libwyr-example.so.0"
+doc = "An example."
+)",
+     5, 10, "unknown key 'soname'"},
+    {"core_deliverable", R"([extension]
+wire_name = "EXAMPLE"
+prefix = "example"
+deliverable = "wyr-1"
+doc = "An example."
+)",
+     4, 15,
+     "deliverable 'wyr-1' must read wyr-<name>-<N>: <name> lower-case letters and digits, <N> a "
+     "number"},
+    {"deliverable_without_number", R"([extension]
+wire_name = "EXAMPLE"
+prefix = "example"
+deliverable = "wyr-example-x"
+doc = "An example."
+)",
+     4, 15,
+     "deliverable 'wyr-example-x' must read wyr-<name>-<N>: <name> lower-case letters and "
+     "digits, <N> a number"},
+    {"deliverable_upper_case", R"([extension]
+wire_name = "EXAMPLE"
+prefix = "example"
+deliverable = "wyr-Example-0"
+doc = "An example."
+)",
+     4, 15,
+     "deliverable 'wyr-Example-0' must read wyr-<name>-<N>: <name> lower-case letters and "
+     "digits, <N> a number"},
+    {"deliverable_of_the_core", R"([extension]
+wire_name = "EXAMPLE"
+prefix = "example"
+deliverable = "wyr-core-1"
+doc = "An example."
+)",
+     4, 15,
+     "deliverable 'wyr-core-1' takes the name 'core', which the core or the build already uses"},
+    {"wire_name_with_quote", R"([extension]
+wire_name = "EX\"AMPLE"
+prefix = "example"
+deliverable = "wyr-example-0"
+doc = "An example."
+)",
+     2, 13,
+     "wire_name 'EX\"AMPLE' must be 1 to 255 printable characters without a quote or backslash"},
+    {"wire_name_empty", R"([extension]
+wire_name = ""
+prefix = "example"
+deliverable = "wyr-example-0"
+doc = "An example."
+)",
+     2, 13, "wire_name '' must be 1 to 255 printable characters without a quote or backslash"},
+};
 
-TEST_P(UndocumentedDescription, ReportsPlaceAndReason) {
-    const Undocumented &c = GetParam();
-    std::string path = ::testing::TempDir() + "/undocumented_" + c.name + ".toml";
+class WholeDescription : public ::testing::TestWithParam<Whole> {};
+
+TEST_P(WholeDescription, ReportsPlaceAndReason) {
+    const Whole &c = GetParam();
+    std::string path = description_path(std::string("whole_") + c.name);
     std::ofstream(path) << c.text;
     try {
         wyrgen::parse_description(path);
@@ -508,7 +838,9 @@ TEST_P(UndocumentedDescription, ReportsPlaceAndReason) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Generator, UndocumentedDescription, ::testing::ValuesIn(undocumented),
+INSTANTIATE_TEST_SUITE_P(Undocumented, WholeDescription, ::testing::ValuesIn(undocumented),
+                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Extension, WholeDescription, ::testing::ValuesIn(extension_faults),
                          [](const auto &info) { return std::string(info.param.name); });
 
 const char *documented_head = R"([extension]
@@ -519,7 +851,7 @@ doc = "The example extension frobs things."
 )";
 
 std::string write_documented(const std::string &name, const std::string &body) {
-    std::string path = ::testing::TempDir() + "/" + name + ".toml";
+    std::string path = description_path(name);
     std::ofstream(path) << documented_head << body;
     return path;
 }
@@ -552,6 +884,24 @@ lists = [ { name = "things", type = "thing", count = "count" } ]
           "int wyr_example_frob_things_sizeof(const void *buffer);"}) {
         EXPECT_NE(out.header.find(declaration), std::string::npos) << declaration;
     }
+}
+
+// The limits themselves are accepted: a fixed part of 262140 bytes, 65535
+// units of the request length field, and the constant 4294967295.
+TEST(Generator, AcceptsTheLargestFixedPartAndConstant) {
+    std::string path = write_documented("limits", R"(
+[[request]]
+name = "Frob"
+doc = "Frobs."
+opcode = 0
+size = 262140
+fields = [ { name = "n", type = "u32" }, { pad = 262132 } ]
+lists = [ { name = "items", type = "u8", count = "n * 4294967295" } ]
+)");
+    wyrgen::Model model = wyrgen::parse_description(path);
+    EXPECT_EQ(model.extension.requests.at(0).layout.size, 262140u);
+    std::string source = wyrgen::emit_library(model.extension).source;
+    EXPECT_NE(source.find("R->n * 4294967295u"), std::string::npos);
 }
 
 // Descriptions that use one irregular attribute each, and declarations that
@@ -623,23 +973,28 @@ lists = [ { name = "items", type = "u32" } ]
 )",
      {"} wyr_example_items_notify_event_t;",
       "uint32_t *wyr_example_items_notify_items(const wyr_example_items_notify_event_t *R);",
+      "/** Returns the number of elements of items, as many as the event's length word holds. */\n"
       "int wyr_example_items_notify_items_length(const wyr_example_items_notify_event_t *R);",
       "int wyr_example_items_notify_sizeof(const void *buffer, uint32_t items_len);"},
      {}},
-    {"beside", R"(
+    // A request list without a count takes its length as a parameter.
+    {"parameter_length", R"(
 [[request]]
 name = "GetItems"
 doc = "Asks for items."
 opcode = 0
 size = 8
 fields = [ { name = "count", type = "u32" } ]
-lists = [ { name = "items", type = "u32", beside = "count" } ]
+lists = [ { name = "items", type = "u32" } ]
 )",
      {"wyr_no_reply_cookie_t wyr_example_get_items(wyr_connection_t *c, uint32_t count, "
       "uint32_t items_len, const uint32_t *items);",
+      "/** Returns the number of elements of items, as many as the request length holds. */\n"
+      "int wyr_example_get_items_items_length(const wyr_example_get_items_request_t *R);",
       "int wyr_example_get_items_sizeof(const void *buffer, uint32_t items_len);"},
      {}},
-    {"pad_of", R"(
+    // A pad part is the pad after a byte list, read from its count.
+    {"pad_part", R"(
 [[request]]
 name = "QueryName"
 doc = "Asks for a name."
@@ -650,7 +1005,7 @@ size = 32
 fields = [ { name = "name_len", type = "u32" }, { name = "other_len", type = "u32" }, { pad = 16 } ]
 lists = [
   { name = "name", type = "char", count = "name_len" },
-  { name = "name_pad", pad_of = "name_len" },
+  { name = "name_pad", pad_to = 4 },
   { name = "other", type = "char", count = "other_len" },
 ]
 )",
@@ -659,9 +1014,31 @@ lists = [
       "wyr_untyped_iterator_t wyr_example_query_name_name_pad_end(const "
       "wyr_example_query_name_reply_t *R);",
       "char *wyr_example_query_name_other(const wyr_example_query_name_reply_t *R);"},
-     {}},
-    // The length word counts from byte 32: of a 36-byte fixed part, one
-    // unit belongs to the fixed part.
+     {"    return static_cast<int>((((R->name_len + 3u) & ~3u) - R->name_len));\n",
+      "    wyr_untyped_iterator_t prev = wyr_example_query_name_name_pad_end(R);\n"
+      "    const char *start = wyr::follow(prev, 0);\n"
+      "    return reinterpret_cast<char *>(const_cast<char *>(start));\n"}},
+    // pad_to places the list after it: a byte list after a padded one
+    // starts at the next multiple of 4, and the size counts the pad.
+    {"pad_to", R"(
+[[type]]
+name = "names"
+doc = "Two names."
+size = 4
+fields = [ { name = "first_len", type = "u16" }, { name = "second_len", type = "u16" } ]
+lists = [
+  { name = "first", type = "char", count = "first_len", pad_to = 4 },
+  { name = "second", type = "char", count = "second_len" },
+]
+)",
+     {"char *wyr_example_names_second(const wyr_example_names_t *R);"},
+     {"char *wyr_example_names_second(const wyr_example_names_t *R)\n{\n"
+      "    wyr_untyped_iterator_t prev = wyr_example_names_first_end(R);\n"
+      "    const char *start = wyr::follow(prev, 3);\n",
+      "    total += wyr::padded_block(R->first_len, 1, 1);\n"
+      "    total = wyr::pad_to(total, 4);\n"}},
+    // The length word counts from byte 32: of a 36-byte fixed part with a
+    // list after it, one unit belongs to the fixed part.
     {"long_fixed_part", R"(
 [[request]]
 name = "QueryItems"
@@ -670,13 +1047,12 @@ opcode = 0
 size = 4
 [request.reply]
 size = 36
-long_fixed_part = true
 fields = [ { pad = 24 }, { name = "first", type = "u32" } ]
 lists = [ { name = "items", type = "u32", count = "length" } ]
 )",
      {"int wyr_example_query_items_items_length(const wyr_example_query_items_reply_t *R);",
       "int wyr_example_query_items_sizeof(const void *buffer);"},
-     {"R->length - 1u"}},
+     {"R->length - 1u", "R->length >= 1u, 1) ? 36u : 32u + 4u * R->length"}},
 };
 
 class AttributeDescription : public ::testing::TestWithParam<Attribute> {};

@@ -7,7 +7,13 @@ gtest_discover_tests(generator_test TEST_PREFIX "generator.")
 add_test(NAME generator.command_reports_file_line_column
          COMMAND ${CMAKE_COMMAND} -DWYR_GEN=$<TARGET_FILE:wyr-gen>
                  -DDESCRIPTION=${CMAKE_CURRENT_LIST_DIR}/unknown_type.toml
+                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/command_reports_file_line_column
                  -P ${CMAKE_CURRENT_LIST_DIR}/command_test.cmake)
+add_test(NAME generator.command_header_is_a_directory
+         COMMAND ${CMAKE_COMMAND} -DWYR_GEN=$<TARGET_FILE:wyr-gen>
+                 -DDESCRIPTION=${CMAKE_CURRENT_LIST_DIR}/walks/toy.toml
+                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/header_is_a_directory
+                 -P ${CMAKE_CURRENT_LIST_DIR}/header_directory_test.cmake)
 
 # A description that no library has, built and run: the part after a list of
 # variable-size records in a reply, found by a walk bounded by the reply's end.
