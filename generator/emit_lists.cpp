@@ -51,8 +51,8 @@ std::optional<uint64_t> largest_count(const Count &count) {
         }
         return (uint64_t{1} << (8 * t.size)) - 1;
     };
-    if (count.pad_of) {
-        return 3;
+    if (count.pad_to != 0) {
+        return count.pad_to - 1;
     }
     std::optional<uint64_t> first = largest(count.operands[0]);
     if (!first || count.operands.size() == 1 || count.op == '/') {
@@ -197,7 +197,7 @@ void Emitter::list_accessors(const Record &rec) {
         std::string counted;
         if (!l.count) {
             counted = rec.counted_by
-                          ? ", as many as the event's own " + rec.counted_by->name + " field holds"
+                          ? ", as many as the event's own " + rec.counted_by->name + " word holds"
                           : ", as many as the request length holds";
         }
         if (l.count && l.count->pad_to != 0) {

@@ -973,7 +973,7 @@ lists = [ { name = "items", type = "u32" } ]
 )",
      {"} wyr_example_items_notify_event_t;",
       "uint32_t *wyr_example_items_notify_items(const wyr_example_items_notify_event_t *R);",
-      "/** Returns the number of elements of items, as many as the event's length word holds. */\n"
+      "/** Returns the number of elements of items, as many as the event's own length word holds. */\n"
       "int wyr_example_items_notify_items_length(const wyr_example_items_notify_event_t *R);",
       "int wyr_example_items_notify_sizeof(const void *buffer, uint32_t items_len);"},
      {}},

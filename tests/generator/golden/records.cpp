@@ -185,7 +185,7 @@ WYR_EXPORT int wyr_toyrec_list_entries_sizeof(const void *buffer)
 {
     const wyr_toyrec_list_entries_reply_t *R = static_cast<const wyr_toyrec_list_entries_reply_t *>(buffer);
     uint32_t total = 32;
-    total += wyr::variable_block_within<wyr_toyrec_entry_sizeof>(wyr::at(buffer, total), R->num_entries, wyr::reply_end(R, R->length), 8, 4);
+    total += wyr::variable_block_within<wyr_toyrec_entry_sizeof, wyr::element_size::fits_in_32_bits>(R, total, R->num_entries, wyr::reply_bound(R->length), 8, 4);
     return static_cast<int>(total);
 }
 

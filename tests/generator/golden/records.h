@@ -33,11 +33,11 @@
  *   _items, _items_length, _items_end, _items_iterator) and the _sizeof
  *   functions read only the record they are given (a reply, a request laid out
  *   in memory, an event, or one element of a list) and return pointers into
- *   it, valid as long as that record is; they never allocate or copy. Given a
- *   reply, they read nothing past its 32 + 4 x length bytes: a walk over
- *   variable-size records stops at the reply's end. The pointers and counts
- *   they return are those the record's own fields give: hold them against the
- *   record's size before reading through them.
+ *   it, valid as long as that record is; they never allocate or copy. Those
+ *   given a reply read nothing past its 32 + 4 x length bytes: a walk over
+ *   variable-size records inside a reply stops at the reply's end. The
+ *   pointers and counts they return are those the record's own fields give:
+ *   hold them against the record's size before reading through them.
  *
  * - Ends and iterators. A list's _end and a wire type's _end return the
  *   position just past the last element: a pointer to the byte after it, a
@@ -45,6 +45,15 @@
  *   (after a step over a variable-size record the index is the size of the
  *   record just passed). A wire type's _next steps an iterator to the next
  *   element; call it only while the remaining count is above zero.
+ *
+ * - Walking a list yourself. A wire type's _next and _end are given only an
+ *   iterator, not the record that holds the list: they trust its remaining
+ *   count and each element's own length fields, and no end bounds them. A
+ *   client that steps a reply's list with them bounds the walk itself: it
+ *   keeps the reply's end (the reply's address + 32 + 4 x its length word)
+ *   and, before it reads an element or steps past it, checks that the element
+ *   (for a variable-size record, its fixed part first and then its _sizeof)
+ *   ends at or before that end.
  *
  * - Sizes. _sizeof returns the byte size of a record laid out in memory; a
  *   request's is its fixed part and its lists, without the pad bytes that
@@ -369,7 +378,7 @@ typedef struct wyr_toyrec_moved_event_t {
 /** Returns a pointer to the first element of points in R. */
 wyr_toyrec_point_t *wyr_toyrec_moved_points(const wyr_toyrec_moved_event_t *R);
 
-/** Returns the number of elements of points, as many as the request length holds. */
+/** Returns the number of elements of points, as many as the event's own length word holds. */
 int wyr_toyrec_moved_points_length(const wyr_toyrec_moved_event_t *R);
 
 /** Returns an iterator at the first element of points. */

@@ -33,11 +33,11 @@
  *   _items, _items_length, _items_end, _items_iterator) and the _sizeof
  *   functions read only the record they are given (a reply, a request laid out
  *   in memory, or one element of a list) and return pointers into it, valid as
- *   long as that record is; they never allocate or copy. Given a reply, they
+ *   long as that record is; they never allocate or copy. Those given a reply
  *   read nothing past its 32 + 4 x length bytes: a walk over variable-size
- *   records stops at the reply's end. The pointers and counts they return are
- *   those the record's own fields give: hold them against the record's size
- *   before reading through them.
+ *   records inside a reply stops at the reply's end. The pointers and counts
+ *   they return are those the record's own fields give: hold them against the
+ *   record's size before reading through them.
  *
  * - Ends and iterators. A list's _end and a wire type's _end return the
  *   position just past the last element: a pointer to the byte after it, a
@@ -45,6 +45,13 @@
  *   (after a step over a variable-size record the index is the size of the
  *   record just passed). A wire type's _next steps an iterator to the next
  *   element; call it only while the remaining count is above zero.
+ *
+ * - Walking a list yourself. A wire type's _next and _end are given only an
+ *   iterator, not the record that holds the list: they trust its remaining
+ *   count, and no end bounds them. A client that steps a reply's list with
+ *   them bounds the walk itself: it keeps the reply's end (the reply's address
+ *   + 32 + 4 x its length word) and, before it reads an element or steps past
+ *   it, checks that the element ends at or before that end.
  *
  * - Sizes. _sizeof returns the byte size of a record laid out in memory; a
  *   request's is its fixed part and its lists, without the pad bytes that
@@ -56,7 +63,11 @@
  *   return (when it cannot be allocated they send nothing and return the
  *   cookie 0). _value_list_serialize packs into *buffer, or, when *buffer is
  *   null, into a buffer that it allocates with malloc and stores there; either
- *   way the buffer is the caller's to free.
+ *   way the buffer is the caller's to free. A buffer the caller supplies must
+ *   hold the packed length, which _value_list_sizeof gives: it reads nothing
+ *   at its buffer argument and works from the mask alone.
+ *   _value_list_serialize returns that length, or a negative value, leaving
+ *   *buffer null, when it cannot allocate.
  */
 #ifndef WYR_TOYREQ_H
 #define WYR_TOYREQ_H
@@ -298,7 +309,7 @@ int wyr_toyreq_change_item_sizeof(const void *buffer);
 
 /**
  * Packs the members of aux that value_mask selects into *buffer, allocating it
- * when null; returns the packed length.
+ * when null; returns the packed length, negative when it cannot allocate.
  */
 int wyr_toyreq_change_item_value_list_serialize(void **buffer, uint32_t value_mask, const wyr_toyreq_change_item_value_list_t *aux);
 
@@ -308,7 +319,10 @@ int wyr_toyreq_change_item_value_list_serialize(void **buffer, uint32_t value_ma
  */
 int wyr_toyreq_change_item_value_list_unpack(const void *buffer, uint32_t value_mask, wyr_toyreq_change_item_value_list_t *aux);
 
-/** Returns the byte length of the packed list at buffer, whose members value_mask selects. */
+/**
+ * Returns the byte length of a packed list whose members value_mask selects;
+ * buffer is not read.
+ */
 int wyr_toyreq_change_item_value_list_sizeof(const void *buffer, uint32_t value_mask);
 
 /** Returns a pointer to the packed value list of the ChangeItem request R. */
@@ -381,7 +395,12 @@ wyr_toyreq_create_segment_cookie_t wyr_toyreq_create_segment_unchecked(wyr_conne
 /** Waits for the CreateSegment reply to cookie and returns it; an error may be stored through e. */
 wyr_toyreq_create_segment_reply_t *wyr_toyreq_create_segment_reply(wyr_connection_t *c, wyr_toyreq_create_segment_cookie_t cookie, wyr_error_record_t **e);
 
-/** Returns the descriptors that came with the CreateSegment reply. */
+/**
+ * Returns the descriptors that came with the CreateSegment reply, as the core
+ * connection library's wyr_get_reply_fds gives them. This library frees and
+ * closes none of them: how long the array stays valid and who closes the
+ * descriptors is the core connection library's contract.
+ */
 int *wyr_toyreq_create_segment_reply_fds(wyr_connection_t *c, wyr_toyreq_create_segment_reply_t *reply);
 
 /** @} */
