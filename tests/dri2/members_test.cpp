@@ -5,6 +5,7 @@
 #include <wyr/dri2.h>
 
 #include "wyr_members.h"
+#include "wyr_reply_fields.h"
 #include "wyr_tables.h"
 
 #include <cstdint>
@@ -13,20 +14,10 @@ namespace {
 
 using namespace wyrtest::names;
 
-// Bytes 0-3 of every request: major opcode, minor opcode, length in words.
-#define REQUEST_HEADER(record)                                                                     \
-    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
-        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
-        WYR_MEMBER(record, length, 2, 2, Unsigned)
-// Bytes 0, 2-7 of every reply; byte 1 is each reply's own.
-#define REPLY_HEADER(record)                                                                       \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned),                                             \
-        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
-
 // SwapBuffers and WaitMSC: a drawable and three 64-bit values in halves,
 // each high half first.
 #define MSC_REQUEST(record)                                                                        \
-    REQUEST_HEADER(record), WYR_MEMBER(record, drawable, 4, 4, Unsigned),                          \
+    WYR_REQUEST_HEADER(record), WYR_MEMBER(record, drawable, 4, 4, Unsigned),                      \
         WYR_MEMBER(record, target_msc_hi, 8, 4, Unsigned),                                         \
         WYR_MEMBER(record, target_msc_lo, 12, 4, Unsigned),                                        \
         WYR_MEMBER(record, divisor_hi, 16, 4, Unsigned),                                           \
@@ -35,13 +26,13 @@ using namespace wyrtest::names;
         WYR_MEMBER(record, remainder_lo, 28, 4, Unsigned)
 // GetMSC, WaitMSC and WaitSBC replies: the three counters in halves.
 #define COUNTERS_REPLY(record)                                                                     \
-    REPLY_HEADER(record), WYR_MEMBER(record, pad0, 1, 1, Unsigned),                                \
+    WYR_REPLY_HEADER(record), WYR_MEMBER(record, pad0, 1, 1, Unsigned),                            \
         WYR_MEMBER(record, ust_hi, 8, 4, Unsigned), WYR_MEMBER(record, ust_lo, 12, 4, Unsigned),   \
         WYR_MEMBER(record, msc_hi, 16, 4, Unsigned), WYR_MEMBER(record, msc_lo, 20, 4, Unsigned),  \
         WYR_MEMBER(record, sbc_hi, 24, 4, Unsigned), WYR_MEMBER(record, sbc_lo, 28, 4, Unsigned)
 // GetBuffers and GetBuffersWithFormat replies.
 #define BUFFERS_REPLY(record)                                                                      \
-    REPLY_HEADER(record), WYR_MEMBER(record, pad0, 1, 1, Unsigned),                                \
+    WYR_REPLY_HEADER(record), WYR_MEMBER(record, pad0, 1, 1, Unsigned),                            \
         WYR_MEMBER(record, width, 8, 4, Unsigned), WYR_MEMBER(record, height, 12, 4, Unsigned),    \
         WYR_MEMBER(record, count, 16, 4, Unsigned), WYR_MEMBER(record, pad1, 20, 12, Unsigned)
 
@@ -84,33 +75,33 @@ TEST(Dri2Members, WireRecordsAndRequests) {
         WYR_MEMBER(wyr_dri2_attach_format_t, attachment, 0, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_attach_format_t, format, 4, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_dri2_query_version_request_t),
+        WYR_REQUEST_HEADER(wyr_dri2_query_version_request_t),
         WYR_MEMBER(wyr_dri2_query_version_request_t, major_version, 4, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_query_version_request_t, minor_version, 8, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_dri2_connect_request_t),
+        WYR_REQUEST_HEADER(wyr_dri2_connect_request_t),
         WYR_MEMBER(wyr_dri2_connect_request_t, window, 4, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_connect_request_t, driver_type, 8, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_dri2_authenticate_request_t),
+        WYR_REQUEST_HEADER(wyr_dri2_authenticate_request_t),
         WYR_MEMBER(wyr_dri2_authenticate_request_t, window, 4, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_authenticate_request_t, magic, 8, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_dri2_create_drawable_request_t),
+        WYR_REQUEST_HEADER(wyr_dri2_create_drawable_request_t),
         WYR_MEMBER(wyr_dri2_create_drawable_request_t, drawable, 4, 4, Unsigned),
-        REQUEST_HEADER(wyr_dri2_destroy_drawable_request_t),
+        WYR_REQUEST_HEADER(wyr_dri2_destroy_drawable_request_t),
         WYR_MEMBER(wyr_dri2_destroy_drawable_request_t, drawable, 4, 4, Unsigned),
 
         // The attachment list's length is a parameter of its own; see the
         // request table of the suite.
-        REQUEST_HEADER(wyr_dri2_get_buffers_request_t),
+        WYR_REQUEST_HEADER(wyr_dri2_get_buffers_request_t),
         WYR_MEMBER(wyr_dri2_get_buffers_request_t, drawable, 4, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_get_buffers_request_t, count, 8, 4, Unsigned),
-        REQUEST_HEADER(wyr_dri2_get_buffers_with_format_request_t),
+        WYR_REQUEST_HEADER(wyr_dri2_get_buffers_with_format_request_t),
         WYR_MEMBER(wyr_dri2_get_buffers_with_format_request_t, drawable, 4, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_get_buffers_with_format_request_t, count, 8, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_dri2_copy_region_request_t),
+        WYR_REQUEST_HEADER(wyr_dri2_copy_region_request_t),
         WYR_MEMBER(wyr_dri2_copy_region_request_t, drawable, 4, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_copy_region_request_t, region, 8, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_copy_region_request_t, dest, 12, 4, Unsigned),
@@ -119,19 +110,19 @@ TEST(Dri2Members, WireRecordsAndRequests) {
         MSC_REQUEST(wyr_dri2_swap_buffers_request_t),
         MSC_REQUEST(wyr_dri2_wait_msc_request_t),
 
-        REQUEST_HEADER(wyr_dri2_get_msc_request_t),
+        WYR_REQUEST_HEADER(wyr_dri2_get_msc_request_t),
         WYR_MEMBER(wyr_dri2_get_msc_request_t, drawable, 4, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_dri2_wait_sbc_request_t),
+        WYR_REQUEST_HEADER(wyr_dri2_wait_sbc_request_t),
         WYR_MEMBER(wyr_dri2_wait_sbc_request_t, drawable, 4, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_wait_sbc_request_t, target_sbc_hi, 8, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_wait_sbc_request_t, target_sbc_lo, 12, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_dri2_swap_interval_request_t),
+        WYR_REQUEST_HEADER(wyr_dri2_swap_interval_request_t),
         WYR_MEMBER(wyr_dri2_swap_interval_request_t, drawable, 4, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_swap_interval_request_t, interval, 8, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_dri2_get_param_request_t),
+        WYR_REQUEST_HEADER(wyr_dri2_get_param_request_t),
         WYR_MEMBER(wyr_dri2_get_param_request_t, drawable, 4, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_get_param_request_t, param, 8, 4, Unsigned),
     };
@@ -140,19 +131,19 @@ TEST(Dri2Members, WireRecordsAndRequests) {
 
 TEST(Dri2Members, Replies) {
     const wyrtest::MemberRow rows[] = {
-        REPLY_HEADER(wyr_dri2_query_version_reply_t),
+        WYR_REPLY_HEADER(wyr_dri2_query_version_reply_t),
         WYR_MEMBER(wyr_dri2_query_version_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_dri2_query_version_reply_t, major_version, 8, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_query_version_reply_t, minor_version, 12, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_query_version_reply_t, pad1, 16, 16, Unsigned),
 
-        REPLY_HEADER(wyr_dri2_connect_reply_t),
+        WYR_REPLY_HEADER(wyr_dri2_connect_reply_t),
         WYR_MEMBER(wyr_dri2_connect_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_dri2_connect_reply_t, driver_name_length, 8, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_connect_reply_t, device_name_length, 12, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_connect_reply_t, pad1, 16, 16, Unsigned),
 
-        REPLY_HEADER(wyr_dri2_authenticate_reply_t),
+        WYR_REPLY_HEADER(wyr_dri2_authenticate_reply_t),
         WYR_MEMBER(wyr_dri2_authenticate_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_dri2_authenticate_reply_t, authenticated, 8, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_authenticate_reply_t, pad1, 12, 20, Unsigned),
@@ -160,11 +151,11 @@ TEST(Dri2Members, Replies) {
         BUFFERS_REPLY(wyr_dri2_get_buffers_reply_t),
         BUFFERS_REPLY(wyr_dri2_get_buffers_with_format_reply_t),
 
-        REPLY_HEADER(wyr_dri2_copy_region_reply_t),
+        WYR_REPLY_HEADER(wyr_dri2_copy_region_reply_t),
         WYR_MEMBER(wyr_dri2_copy_region_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_dri2_copy_region_reply_t, pad1, 8, 24, Unsigned),
 
-        REPLY_HEADER(wyr_dri2_swap_buffers_reply_t),
+        WYR_REPLY_HEADER(wyr_dri2_swap_buffers_reply_t),
         WYR_MEMBER(wyr_dri2_swap_buffers_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_dri2_swap_buffers_reply_t, swap_hi, 8, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_swap_buffers_reply_t, swap_lo, 12, 4, Unsigned),
@@ -174,7 +165,7 @@ TEST(Dri2Members, Replies) {
         COUNTERS_REPLY(wyr_dri2_wait_msc_reply_t),
         COUNTERS_REPLY(wyr_dri2_wait_sbc_reply_t),
 
-        REPLY_HEADER(wyr_dri2_get_param_reply_t),
+        WYR_REPLY_HEADER(wyr_dri2_get_param_reply_t),
         WYR_MEMBER(wyr_dri2_get_param_reply_t, is_param_recognized, 1, 1, Unsigned),
         WYR_MEMBER(wyr_dri2_get_param_reply_t, value_hi, 8, 4, Unsigned),
         WYR_MEMBER(wyr_dri2_get_param_reply_t, value_lo, 12, 4, Unsigned),
@@ -183,73 +174,51 @@ TEST(Dri2Members, Replies) {
     wyrtest::expect_members(rows);
 }
 
-// A field read through its member against the value the protocol gives it,
-// both widened to 64 bits with their own signedness: a 32-bit field read
-// with the wrong sign shows as well as a narrower one.
-#define EXPECT_FIELD(member, expected)                                                             \
-    EXPECT_EQ(static_cast<int64_t>(member), static_cast<int64_t>(expected))
-
-// Each reply below holds, in every field, a value whose bytes no other field
-// and no pad byte holds (pads are 0xA5), with the top bit set: a field read
-// from its neighbour, from a pad or with the wrong sign reads another value.
-Buffer patterned_reply(size_t size, uint8_t byte1 = 0xA5) {
-    Buffer reply(size);
-    reply.fill(0, size, 0xA5);
-    reply.put8(0, 0x01).put8(1, byte1).put16(2, 0x8283).put32(4, 0x84858687);
-    return reply;
-}
-
-void expect_reply_header(const auto *r) {
-    EXPECT_FIELD(r->response_type, 0x01);
-    EXPECT_FIELD(r->sequence, 0x8283);
-    EXPECT_FIELD(r->length, 0x84858687u);
-}
-
 TEST(Dri2ReplyFields, RepliesWithoutLists) {
-    Buffer version = patterned_reply(32);
+    Buffer version = wyrtest::patterned_reply(32);
     version.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F);
     const auto *v = version.as<wyr_dri2_query_version_reply_t>();
-    expect_reply_header(v);
-    EXPECT_FIELD(v->major_version, 0x88898A8Bu);
-    EXPECT_FIELD(v->minor_version, 0x8C8D8E8Fu);
+    wyrtest::expect_reply_header(v);
+    WYR_EXPECT_FIELD(v->major_version, 0x88898A8Bu);
+    WYR_EXPECT_FIELD(v->minor_version, 0x8C8D8E8Fu);
 
-    Buffer authenticate = patterned_reply(32);
+    Buffer authenticate = wyrtest::patterned_reply(32);
     authenticate.put32(8, 0x88898A8B);
     const auto *a = authenticate.as<wyr_dri2_authenticate_reply_t>();
-    expect_reply_header(a);
-    EXPECT_FIELD(a->authenticated, 0x88898A8Bu);
+    wyrtest::expect_reply_header(a);
+    WYR_EXPECT_FIELD(a->authenticated, 0x88898A8Bu);
 
-    Buffer swap = patterned_reply(32);
+    Buffer swap = wyrtest::patterned_reply(32);
     swap.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F);
     const auto *s = swap.as<wyr_dri2_swap_buffers_reply_t>();
-    expect_reply_header(s);
-    EXPECT_FIELD(s->swap_hi, 0x88898A8Bu);
-    EXPECT_FIELD(s->swap_lo, 0x8C8D8E8Fu);
+    wyrtest::expect_reply_header(s);
+    WYR_EXPECT_FIELD(s->swap_hi, 0x88898A8Bu);
+    WYR_EXPECT_FIELD(s->swap_lo, 0x8C8D8E8Fu);
 
-    Buffer param = patterned_reply(32, 0x81);
+    Buffer param = wyrtest::patterned_reply(32, 0x81);
     param.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F);
     const auto *p = param.as<wyr_dri2_get_param_reply_t>();
-    expect_reply_header(p);
-    EXPECT_FIELD(p->is_param_recognized, 0x81);
-    EXPECT_FIELD(p->value_hi, 0x88898A8Bu);
-    EXPECT_FIELD(p->value_lo, 0x8C8D8E8Fu);
+    wyrtest::expect_reply_header(p);
+    WYR_EXPECT_FIELD(p->is_param_recognized, 0x81);
+    WYR_EXPECT_FIELD(p->value_hi, 0x88898A8Bu);
+    WYR_EXPECT_FIELD(p->value_lo, 0x8C8D8E8Fu);
 
-    Buffer copy = patterned_reply(32); // the header alone
-    expect_reply_header(copy.as<wyr_dri2_copy_region_reply_t>());
+    Buffer copy = wyrtest::patterned_reply(32); // the header alone
+    wyrtest::expect_reply_header(copy.as<wyr_dri2_copy_region_reply_t>());
 }
 
 template <class Reply> void expect_counters_read() {
-    Buffer reply = patterned_reply(32);
+    Buffer reply = wyrtest::patterned_reply(32);
     reply.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F).put32(16, 0x90919293);
     reply.put32(20, 0x94959697).put32(24, 0x98999A9B).put32(28, 0x9C9D9E9F);
     const auto *r = reply.as<Reply>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->ust_hi, 0x88898A8Bu);
-    EXPECT_FIELD(r->ust_lo, 0x8C8D8E8Fu);
-    EXPECT_FIELD(r->msc_hi, 0x90919293u);
-    EXPECT_FIELD(r->msc_lo, 0x94959697u);
-    EXPECT_FIELD(r->sbc_hi, 0x98999A9Bu);
-    EXPECT_FIELD(r->sbc_lo, 0x9C9D9E9Fu);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->ust_hi, 0x88898A8Bu);
+    WYR_EXPECT_FIELD(r->ust_lo, 0x8C8D8E8Fu);
+    WYR_EXPECT_FIELD(r->msc_hi, 0x90919293u);
+    WYR_EXPECT_FIELD(r->msc_lo, 0x94959697u);
+    WYR_EXPECT_FIELD(r->sbc_hi, 0x98999A9Bu);
+    WYR_EXPECT_FIELD(r->sbc_lo, 0x9C9D9E9Fu);
 }
 
 TEST(Dri2ReplyFields, CountersOfGetMscWaitMscAndWaitSbc) {
@@ -269,12 +238,12 @@ TEST(Dri2ReplyFields, CountersOfGetMscWaitMscAndWaitSbc) {
 
 TEST(Dri2ReplyFields, ConnectNamesFollowTheirLengthFields) {
     // Driver name of 5 bytes at 32, 3 pad bytes, device name of 9 bytes at 40.
-    Buffer reply = patterned_reply(52);
+    Buffer reply = wyrtest::patterned_reply(52);
     reply.put32(8, 5).put32(12, 9);
     const auto *r = reply.as<wyr_dri2_connect_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->driver_name_length, 5u);
-    EXPECT_FIELD(r->device_name_length, 9u);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->driver_name_length, 5u);
+    WYR_EXPECT_FIELD(r->device_name_length, 9u);
     EXPECT_EQ(static_cast<const void *>(wyr_dri2_connect_driver_name(r)), reply.data() + 32);
     EXPECT_EQ(wyr_dri2_connect_driver_name_length(r), 5);
     expect_at(wyr_dri2_connect_driver_name_end(r), reply.data(), {37, 0, 37});
@@ -290,7 +259,7 @@ TEST(Dri2ReplyFields, ConnectNamesFollowTheirLengthFields) {
 template <class Reply, class Buffers, class Length, class Iterator>
 void expect_buffers_read(Buffers buffers, Length length, Iterator iterator) {
     // Two buffers of 20 bytes from byte 32; width and height around the count.
-    Buffer reply = patterned_reply(72);
+    Buffer reply = wyrtest::patterned_reply(72);
     reply.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F).put32(16, 2);
     for (uint32_t k = 0; k < 2; ++k) {
         const size_t at = 32 + 20 * k;
@@ -300,22 +269,22 @@ void expect_buffers_read(Buffers buffers, Length length, Iterator iterator) {
         reply.put32(at + 16, base + 0x01020304);
     }
     const auto *r = reply.as<Reply>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->width, 0x88898A8Bu);
-    EXPECT_FIELD(r->height, 0x8C8D8E8Fu);
-    EXPECT_FIELD(r->count, 2u);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->width, 0x88898A8Bu);
+    WYR_EXPECT_FIELD(r->height, 0x8C8D8E8Fu);
+    WYR_EXPECT_FIELD(r->count, 2u);
 
     const wyr_dri2_dri2_buffer_t *b = buffers(r);
     EXPECT_EQ(static_cast<const void *>(b), reply.data() + 32);
     EXPECT_EQ(length(r), 2);
     expect_at(iterator(r), reply.data(), {32, 2, 32});
-    EXPECT_FIELD(b[0].attachment, 0xC0C1C2C3u);
-    EXPECT_FIELD(b[0].name, 0xC4C5C6C7u);
-    EXPECT_FIELD(b[0].pitch, 0xC8C9CACBu);
-    EXPECT_FIELD(b[0].cpp, 0xCCCDCECFu);
-    EXPECT_FIELD(b[0].flags, 0xC1C2C3C4u);
-    EXPECT_FIELD(b[1].attachment, 0xD0D1D2D3u);
-    EXPECT_FIELD(b[1].flags, 0xD1D2D3D4u);
+    WYR_EXPECT_FIELD(b[0].attachment, 0xC0C1C2C3u);
+    WYR_EXPECT_FIELD(b[0].name, 0xC4C5C6C7u);
+    WYR_EXPECT_FIELD(b[0].pitch, 0xC8C9CACBu);
+    WYR_EXPECT_FIELD(b[0].cpp, 0xCCCDCECFu);
+    WYR_EXPECT_FIELD(b[0].flags, 0xC1C2C3C4u);
+    WYR_EXPECT_FIELD(b[1].attachment, 0xD0D1D2D3u);
+    WYR_EXPECT_FIELD(b[1].flags, 0xD1D2D3D4u);
 }
 
 TEST(Dri2ReplyFields, BuffersOfGetBuffersAndGetBuffersWithFormat) {

@@ -6,6 +6,7 @@
 #include <wyr/present.h>
 
 #include "wyr_members.h"
+#include "wyr_reply_fields.h"
 #include "wyr_tables.h"
 
 #include <cstdint>
@@ -14,16 +15,6 @@
 namespace {
 
 using namespace wyrtest::names;
-
-// Bytes 0-3 of every request: major opcode, minor opcode, length in words.
-#define REQUEST_HEADER(record)                                                                     \
-    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
-        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
-        WYR_MEMBER(record, length, 2, 2, Unsigned)
-// Bytes 0, 2-7 of every reply; byte 1 is each reply's own.
-#define REPLY_HEADER(record)                                                                       \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned),                                             \
-        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
 
 using RedirectNotify = wyr_present_redirect_notify_event_t;
 
@@ -44,11 +35,11 @@ TEST(PresentMembers, NotifyAndRequests) {
         WYR_MEMBER(wyr_present_notify_t, window, 0, 4, Unsigned),
         WYR_MEMBER(wyr_present_notify_t, serial, 4, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_present_query_version_request_t),
+        WYR_REQUEST_HEADER(wyr_present_query_version_request_t),
         WYR_MEMBER(wyr_present_query_version_request_t, major_version, 4, 4, Unsigned),
         WYR_MEMBER(wyr_present_query_version_request_t, minor_version, 8, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_present_pixmap_request_t),
+        WYR_REQUEST_HEADER(wyr_present_pixmap_request_t),
         WYR_MEMBER(wyr_present_pixmap_request_t, window, 4, 4, Unsigned),
         WYR_MEMBER(wyr_present_pixmap_request_t, pixmap, 8, 4, Unsigned),
         WYR_MEMBER(wyr_present_pixmap_request_t, serial, 12, 4, Unsigned),
@@ -65,7 +56,7 @@ TEST(PresentMembers, NotifyAndRequests) {
         WYR_MEMBER(wyr_present_pixmap_request_t, divisor, 56, 8, Unsigned),
         WYR_MEMBER(wyr_present_pixmap_request_t, remainder, 64, 8, Unsigned),
 
-        REQUEST_HEADER(wyr_present_notify_msc_request_t),
+        WYR_REQUEST_HEADER(wyr_present_notify_msc_request_t),
         WYR_MEMBER(wyr_present_notify_msc_request_t, window, 4, 4, Unsigned),
         WYR_MEMBER(wyr_present_notify_msc_request_t, serial, 8, 4, Unsigned),
         WYR_MEMBER(wyr_present_notify_msc_request_t, pad0, 12, 4, Unsigned),
@@ -73,12 +64,12 @@ TEST(PresentMembers, NotifyAndRequests) {
         WYR_MEMBER(wyr_present_notify_msc_request_t, divisor, 24, 8, Unsigned),
         WYR_MEMBER(wyr_present_notify_msc_request_t, remainder, 32, 8, Unsigned),
 
-        REQUEST_HEADER(wyr_present_select_input_request_t),
+        WYR_REQUEST_HEADER(wyr_present_select_input_request_t),
         WYR_MEMBER(wyr_present_select_input_request_t, eid, 4, 4, Unsigned),
         WYR_MEMBER(wyr_present_select_input_request_t, window, 8, 4, Unsigned),
         WYR_MEMBER(wyr_present_select_input_request_t, event_mask, 12, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_present_query_capabilities_request_t),
+        WYR_REQUEST_HEADER(wyr_present_query_capabilities_request_t),
         WYR_MEMBER(wyr_present_query_capabilities_request_t, target, 4, 4, Unsigned),
     };
     wyrtest::expect_members(rows);
@@ -86,13 +77,13 @@ TEST(PresentMembers, NotifyAndRequests) {
 
 TEST(PresentMembers, RepliesAndRedirectNotify) {
     const wyrtest::MemberRow rows[] = {
-        REPLY_HEADER(wyr_present_query_version_reply_t),
+        WYR_REPLY_HEADER(wyr_present_query_version_reply_t),
         WYR_MEMBER(wyr_present_query_version_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_present_query_version_reply_t, major_version, 8, 4, Unsigned),
         WYR_MEMBER(wyr_present_query_version_reply_t, minor_version, 12, 4, Unsigned),
         WYR_MEMBER(wyr_present_query_version_reply_t, pad1, 16, 16, Unsigned),
 
-        REPLY_HEADER(wyr_present_query_capabilities_reply_t),
+        WYR_REPLY_HEADER(wyr_present_query_capabilities_reply_t),
         WYR_MEMBER(wyr_present_query_capabilities_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_present_query_capabilities_reply_t, capabilities, 8, 4, Unsigned),
         WYR_MEMBER(wyr_present_query_capabilities_reply_t, pad1, 12, 20, Unsigned),
@@ -132,41 +123,21 @@ TEST(PresentMembers, RepliesAndRedirectNotify) {
 
 void put64(Buffer &b, size_t offset, uint64_t v) { std::memcpy(b.data() + offset, &v, sizeof v); }
 
-// A field read through its member against the value the protocol gives it,
-// both widened to 64 bits with their own signedness: a 32-bit field read
-// with the wrong sign shows as well as a narrower one.
-#define EXPECT_FIELD(member, expected)                                                             \
-    EXPECT_EQ(static_cast<int64_t>(member), static_cast<int64_t>(expected))
-
-// Each record below holds, in every field, a value whose bytes no other field
-// and no pad byte holds (pads are 0xA5), with the top bit set: a field read
-// from its neighbour, from a pad or with the wrong sign reads another value.
-Buffer patterned_reply() {
-    Buffer reply(32);
-    reply.fill(0, 32, 0xA5);
-    reply.put8(0, 0x01).put16(2, 0x8283).put32(4, 0x84858687);
-    return reply;
-}
-
 TEST(PresentReplyFields, QueryVersion) {
-    Buffer reply = patterned_reply();
+    Buffer reply = wyrtest::patterned_reply(32);
     reply.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F);
     const auto *r = reply.as<wyr_present_query_version_reply_t>();
-    EXPECT_FIELD(r->response_type, 0x01);
-    EXPECT_FIELD(r->sequence, 0x8283);
-    EXPECT_FIELD(r->length, 0x84858687u);
-    EXPECT_FIELD(r->major_version, 0x88898A8Bu);
-    EXPECT_FIELD(r->minor_version, 0x8C8D8E8Fu);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->major_version, 0x88898A8Bu);
+    WYR_EXPECT_FIELD(r->minor_version, 0x8C8D8E8Fu);
 }
 
 TEST(PresentReplyFields, QueryCapabilities) {
-    Buffer reply = patterned_reply();
+    Buffer reply = wyrtest::patterned_reply(32);
     reply.put32(8, 0x88898A8B);
     const auto *r = reply.as<wyr_present_query_capabilities_reply_t>();
-    EXPECT_FIELD(r->response_type, 0x01);
-    EXPECT_FIELD(r->sequence, 0x8283);
-    EXPECT_FIELD(r->length, 0x84858687u);
-    EXPECT_FIELD(r->capabilities, 0x88898A8Bu);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->capabilities, 0x88898A8Bu);
 }
 
 TEST(PresentEventFields, RedirectNotifyMembersAndNotifies) {
@@ -187,41 +158,41 @@ TEST(PresentEventFields, RedirectNotifyMembersAndNotifies) {
     event.put32(112, 0xF0F1F2F3).put32(116, 0xF4F5F6F7);
     const auto *e = event.as<RedirectNotify>();
 
-    EXPECT_FIELD(e->response_type, 35);
-    EXPECT_FIELD(e->extension, 0x81);
-    EXPECT_FIELD(e->sequence, 0x8283);
-    EXPECT_FIELD(e->length, 30u);
-    EXPECT_FIELD(e->event_type, 0x8889);
-    EXPECT_FIELD(e->update_window, 0x8A);
-    EXPECT_FIELD(e->event, 0x8C8D8E8Fu);
-    EXPECT_FIELD(e->event_window, 0x90919293u);
-    EXPECT_FIELD(e->window, 0x94959697u);
-    EXPECT_FIELD(e->pixmap, 0x98999A9Bu);
-    EXPECT_FIELD(e->serial, 0x9C9D9E9Fu);
-    EXPECT_FIELD(e->valid_region, 0xA0A1A2A3u);
-    EXPECT_FIELD(e->update_region, 0xA4A6A7A8u);
-    EXPECT_FIELD(e->valid_rect.x, -0x5757); // 0xA8A9 as signed 16 bits
-    EXPECT_FIELD(e->valid_rect.y, -0x5555); // 0xAAAB
-    EXPECT_FIELD(e->valid_rect.width, 0xACAD);
-    EXPECT_FIELD(e->valid_rect.height, 0xAEAF);
-    EXPECT_FIELD(e->update_rect.x, -0x4F4F); // 0xB0B1
-    EXPECT_FIELD(e->update_rect.y, -0x4D4D); // 0xB2B3
-    EXPECT_FIELD(e->update_rect.width, 0xB4B5);
-    EXPECT_FIELD(e->update_rect.height, 0xB6B7);
-    EXPECT_FIELD(e->x_off, -0x4747); // 0xB8B9
-    EXPECT_FIELD(e->y_off, -0x4545); // 0xBABB
-    EXPECT_FIELD(e->target_crtc, 0xBCBDBEBFu);
-    EXPECT_FIELD(e->wait_fence, 0xC0C1C2C3u);
-    EXPECT_FIELD(e->idle_fence, 0xC4C5C6C7u);
-    EXPECT_FIELD(e->options, 0xC8C9CACBu);
-    EXPECT_FIELD(e->target_msc, 0xD0D1D2D3D4D5D6D7u);
-    EXPECT_FIELD(e->divisor, 0xD8D9DADBDCDDDEDFu);
-    EXPECT_FIELD(e->remainder, 0xE0E1E2E3E4E5E6E7u);
+    WYR_EXPECT_FIELD(e->response_type, 35);
+    WYR_EXPECT_FIELD(e->extension, 0x81);
+    WYR_EXPECT_FIELD(e->sequence, 0x8283);
+    WYR_EXPECT_FIELD(e->length, 30u);
+    WYR_EXPECT_FIELD(e->event_type, 0x8889);
+    WYR_EXPECT_FIELD(e->update_window, 0x8A);
+    WYR_EXPECT_FIELD(e->event, 0x8C8D8E8Fu);
+    WYR_EXPECT_FIELD(e->event_window, 0x90919293u);
+    WYR_EXPECT_FIELD(e->window, 0x94959697u);
+    WYR_EXPECT_FIELD(e->pixmap, 0x98999A9Bu);
+    WYR_EXPECT_FIELD(e->serial, 0x9C9D9E9Fu);
+    WYR_EXPECT_FIELD(e->valid_region, 0xA0A1A2A3u);
+    WYR_EXPECT_FIELD(e->update_region, 0xA4A6A7A8u);
+    WYR_EXPECT_FIELD(e->valid_rect.x, -0x5757); // 0xA8A9 as signed 16 bits
+    WYR_EXPECT_FIELD(e->valid_rect.y, -0x5555); // 0xAAAB
+    WYR_EXPECT_FIELD(e->valid_rect.width, 0xACAD);
+    WYR_EXPECT_FIELD(e->valid_rect.height, 0xAEAF);
+    WYR_EXPECT_FIELD(e->update_rect.x, -0x4F4F); // 0xB0B1
+    WYR_EXPECT_FIELD(e->update_rect.y, -0x4D4D); // 0xB2B3
+    WYR_EXPECT_FIELD(e->update_rect.width, 0xB4B5);
+    WYR_EXPECT_FIELD(e->update_rect.height, 0xB6B7);
+    WYR_EXPECT_FIELD(e->x_off, -0x4747); // 0xB8B9
+    WYR_EXPECT_FIELD(e->y_off, -0x4545); // 0xBABB
+    WYR_EXPECT_FIELD(e->target_crtc, 0xBCBDBEBFu);
+    WYR_EXPECT_FIELD(e->wait_fence, 0xC0C1C2C3u);
+    WYR_EXPECT_FIELD(e->idle_fence, 0xC4C5C6C7u);
+    WYR_EXPECT_FIELD(e->options, 0xC8C9CACBu);
+    WYR_EXPECT_FIELD(e->target_msc, 0xD0D1D2D3D4D5D6D7u);
+    WYR_EXPECT_FIELD(e->divisor, 0xD8D9DADBDCDDDEDFu);
+    WYR_EXPECT_FIELD(e->remainder, 0xE0E1E2E3E4E5E6E7u);
 
     const wyr_present_notify_t *n = wyr_present_redirect_notify_notifies(e);
     EXPECT_EQ(static_cast<const void *>(n), event.data() + 112);
-    EXPECT_FIELD(n->window, 0xF0F1F2F3u);
-    EXPECT_FIELD(n->serial, 0xF4F5F6F7u);
+    WYR_EXPECT_FIELD(n->window, 0xF0F1F2F3u);
+    WYR_EXPECT_FIELD(n->serial, 0xF4F5F6F7u);
     EXPECT_EQ(wyr_present_redirect_notify_notifies_length(e), 1);
     expect_at(wyr_present_redirect_notify_notifies_iterator(e), event.data(), {112, 1, 112});
 }

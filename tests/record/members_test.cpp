@@ -5,6 +5,7 @@
 #include <wyr/record.h>
 
 #include "wyr_members.h"
+#include "wyr_reply_fields.h"
 #include "wyr_tables.h"
 
 #include <cstdint>
@@ -12,16 +13,6 @@
 namespace {
 
 using namespace wyrtest::names;
-
-// Bytes 0-3 of every request: major opcode, minor opcode, length in words.
-#define REQUEST_HEADER(record)                                                                     \
-    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
-        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
-        WYR_MEMBER(record, length, 2, 2, Unsigned)
-// Bytes 0, 2-7 of every reply; byte 1 is each reply's own.
-#define REPLY_HEADER(record)                                                                       \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned),                                             \
-        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
 
 TEST(RecordMembers, RecordSizes) {
     EXPECT_EQ(sizeof(wyr_record_range_8_t), 2u);
@@ -72,35 +63,35 @@ TEST(RecordMembers, RangesAndClientInfo) {
 
 TEST(RecordMembers, Requests) {
     const wyrtest::MemberRow rows[] = {
-        REQUEST_HEADER(wyr_record_query_version_request_t),
+        WYR_REQUEST_HEADER(wyr_record_query_version_request_t),
         WYR_MEMBER(wyr_record_query_version_request_t, major_version, 4, 2, Unsigned),
         WYR_MEMBER(wyr_record_query_version_request_t, minor_version, 6, 2, Unsigned),
 
-        REQUEST_HEADER(wyr_record_create_context_request_t),
+        WYR_REQUEST_HEADER(wyr_record_create_context_request_t),
         WYR_MEMBER(wyr_record_create_context_request_t, context, 4, 4, Unsigned),
         WYR_MEMBER(wyr_record_create_context_request_t, element_header, 8, 1, Unsigned),
         WYR_MEMBER(wyr_record_create_context_request_t, pad0, 9, 3, Unsigned),
         WYR_MEMBER(wyr_record_create_context_request_t, num_client_specs, 12, 4, Unsigned),
         WYR_MEMBER(wyr_record_create_context_request_t, num_ranges, 16, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_record_register_clients_request_t),
+        WYR_REQUEST_HEADER(wyr_record_register_clients_request_t),
         WYR_MEMBER(wyr_record_register_clients_request_t, context, 4, 4, Unsigned),
         WYR_MEMBER(wyr_record_register_clients_request_t, element_header, 8, 1, Unsigned),
         WYR_MEMBER(wyr_record_register_clients_request_t, pad0, 9, 3, Unsigned),
         WYR_MEMBER(wyr_record_register_clients_request_t, num_client_specs, 12, 4, Unsigned),
         WYR_MEMBER(wyr_record_register_clients_request_t, num_ranges, 16, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_record_unregister_clients_request_t),
+        WYR_REQUEST_HEADER(wyr_record_unregister_clients_request_t),
         WYR_MEMBER(wyr_record_unregister_clients_request_t, context, 4, 4, Unsigned),
         WYR_MEMBER(wyr_record_unregister_clients_request_t, num_client_specs, 8, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_record_get_context_request_t),
+        WYR_REQUEST_HEADER(wyr_record_get_context_request_t),
         WYR_MEMBER(wyr_record_get_context_request_t, context, 4, 4, Unsigned),
-        REQUEST_HEADER(wyr_record_enable_context_request_t),
+        WYR_REQUEST_HEADER(wyr_record_enable_context_request_t),
         WYR_MEMBER(wyr_record_enable_context_request_t, context, 4, 4, Unsigned),
-        REQUEST_HEADER(wyr_record_disable_context_request_t),
+        WYR_REQUEST_HEADER(wyr_record_disable_context_request_t),
         WYR_MEMBER(wyr_record_disable_context_request_t, context, 4, 4, Unsigned),
-        REQUEST_HEADER(wyr_record_free_context_request_t),
+        WYR_REQUEST_HEADER(wyr_record_free_context_request_t),
         WYR_MEMBER(wyr_record_free_context_request_t, context, 4, 4, Unsigned),
     };
     wyrtest::expect_members(rows);
@@ -108,20 +99,20 @@ TEST(RecordMembers, Requests) {
 
 TEST(RecordMembers, Replies) {
     const wyrtest::MemberRow rows[] = {
-        REPLY_HEADER(wyr_record_query_version_reply_t),
+        WYR_REPLY_HEADER(wyr_record_query_version_reply_t),
         WYR_MEMBER(wyr_record_query_version_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_record_query_version_reply_t, major_version, 8, 2, Unsigned),
         WYR_MEMBER(wyr_record_query_version_reply_t, minor_version, 10, 2, Unsigned),
         WYR_MEMBER(wyr_record_query_version_reply_t, pad1, 12, 20, Unsigned),
 
-        REPLY_HEADER(wyr_record_get_context_reply_t),
+        WYR_REPLY_HEADER(wyr_record_get_context_reply_t),
         WYR_MEMBER(wyr_record_get_context_reply_t, enabled, 1, 1, Unsigned),
         WYR_MEMBER(wyr_record_get_context_reply_t, element_header, 8, 1, Unsigned),
         WYR_MEMBER(wyr_record_get_context_reply_t, pad0, 9, 3, Unsigned),
         WYR_MEMBER(wyr_record_get_context_reply_t, num_intercepted_clients, 12, 4, Unsigned),
         WYR_MEMBER(wyr_record_get_context_reply_t, pad1, 16, 16, Unsigned),
 
-        REPLY_HEADER(wyr_record_enable_context_reply_t),
+        WYR_REPLY_HEADER(wyr_record_enable_context_reply_t),
         WYR_MEMBER(wyr_record_enable_context_reply_t, category, 1, 1, Unsigned),
         WYR_MEMBER(wyr_record_enable_context_reply_t, element_header, 8, 1, Unsigned),
         WYR_MEMBER(wyr_record_enable_context_reply_t, client_swapped, 9, 1, Unsigned),
@@ -134,36 +125,18 @@ TEST(RecordMembers, Replies) {
     wyrtest::expect_members(rows);
 }
 
-// A field read through its member against the value the protocol gives it,
-// both widened to 64 bits with their own signedness: a 32-bit field read
-// with the wrong sign shows as well as a narrower one.
-#define EXPECT_FIELD(member, expected)                                                             \
-    EXPECT_EQ(static_cast<int64_t>(member), static_cast<int64_t>(expected))
-
-// Each record below holds, in every field, a value whose bytes no other field
-// and no pad byte holds (pads are 0xA5), with the top bit set: a field read
-// from its neighbour, from a pad or with the wrong sign reads another value.
-Buffer patterned_reply(size_t size, uint8_t byte1, uint32_t length_word) {
-    Buffer reply(size);
-    reply.fill(0, size, 0xA5);
-    reply.put8(0, 0x01).put8(1, byte1).put16(2, 0x8283).put32(4, length_word);
-    return reply;
-}
-
 TEST(RecordReplyFields, QueryVersion) {
-    Buffer reply = patterned_reply(32, 0xA5, 0x84858687);
+    Buffer reply = wyrtest::patterned_reply(32, 0xA5, 0x84858687);
     reply.put16(8, 0x8889).put16(10, 0x8A8B);
     const auto *r = reply.as<wyr_record_query_version_reply_t>();
-    EXPECT_FIELD(r->response_type, 0x01);
-    EXPECT_FIELD(r->sequence, 0x8283);
-    EXPECT_FIELD(r->length, 0x84858687u);
-    EXPECT_FIELD(r->major_version, 0x8889);
-    EXPECT_FIELD(r->minor_version, 0x8A8B);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->major_version, 0x8889);
+    WYR_EXPECT_FIELD(r->minor_version, 0x8A8B);
 }
 
 TEST(RecordReplyFields, GetContextWithOneInterceptedClient) {
     // One client info of one range: 32 bytes from byte 32, length word 8.
-    Buffer reply = patterned_reply(64, 0x81, 8);
+    Buffer reply = wyrtest::patterned_reply(64, 0x81, 8);
     reply.put8(8, 0x88).put32(12, 1);
     reply.put32(32, 0xA0A1A2A3).put32(36, 1);
     reply.put8(40, 0xA8).put8(41, 0xA9);                                     // core requests
@@ -176,12 +149,10 @@ TEST(RecordReplyFields, GetContextWithOneInterceptedClient) {
     reply.put8(62, 0xBE).put8(63, 0xBF); // client started, client died
     const auto *r = reply.as<wyr_record_get_context_reply_t>();
 
-    EXPECT_FIELD(r->response_type, 0x01);
-    EXPECT_FIELD(r->enabled, 0x81);
-    EXPECT_FIELD(r->sequence, 0x8283);
-    EXPECT_FIELD(r->length, 8u);
-    EXPECT_FIELD(r->element_header, 0x88);
-    EXPECT_FIELD(r->num_intercepted_clients, 1u);
+    wyrtest::expect_reply_header(r, 8);
+    WYR_EXPECT_FIELD(r->enabled, 0x81);
+    WYR_EXPECT_FIELD(r->element_header, 0x88);
+    WYR_EXPECT_FIELD(r->num_intercepted_clients, 1u);
     EXPECT_EQ(wyr_record_get_context_intercepted_clients_length(r), 1);
     EXPECT_EQ(wyr_record_get_context_sizeof(r), 64);
 
@@ -189,51 +160,49 @@ TEST(RecordReplyFields, GetContextWithOneInterceptedClient) {
         wyr_record_get_context_intercepted_clients_iterator(r);
     expect_at(i, reply.data(), {32, 1, 32});
     const wyr_record_client_info_t *info = i.data;
-    EXPECT_FIELD(info->client_resource, 0xA0A1A2A3u);
-    EXPECT_FIELD(info->num_ranges, 1u);
+    WYR_EXPECT_FIELD(info->client_resource, 0xA0A1A2A3u);
+    WYR_EXPECT_FIELD(info->num_ranges, 1u);
     EXPECT_EQ(wyr_record_client_info_ranges_length(info), 1);
     const wyr_record_range_t *range = wyr_record_client_info_ranges(info);
     EXPECT_EQ(static_cast<const void *>(range), reply.data() + 40);
     expect_at(wyr_record_client_info_ranges_iterator(info), reply.data() + 32, {8, 1, 8});
 
-    EXPECT_FIELD(range->core_requests.first, 0xA8);
-    EXPECT_FIELD(range->core_requests.last, 0xA9);
-    EXPECT_FIELD(range->core_replies.first, 0xAA);
-    EXPECT_FIELD(range->core_replies.last, 0xAB);
-    EXPECT_FIELD(range->ext_requests.major.first, 0xAC);
-    EXPECT_FIELD(range->ext_requests.major.last, 0xAD);
-    EXPECT_FIELD(range->ext_requests.minor.first, 0xAEAF);
-    EXPECT_FIELD(range->ext_requests.minor.last, 0xB0B1);
-    EXPECT_FIELD(range->ext_replies.major.first, 0xB2);
-    EXPECT_FIELD(range->ext_replies.major.last, 0xB3);
-    EXPECT_FIELD(range->ext_replies.minor.first, 0xB4B5);
-    EXPECT_FIELD(range->ext_replies.minor.last, 0xB6B7);
-    EXPECT_FIELD(range->delivered_events.first, 0xB8);
-    EXPECT_FIELD(range->delivered_events.last, 0xB9);
-    EXPECT_FIELD(range->device_events.first, 0xBA);
-    EXPECT_FIELD(range->device_events.last, 0xBB);
-    EXPECT_FIELD(range->errors.first, 0xBC);
-    EXPECT_FIELD(range->errors.last, 0xBD);
-    EXPECT_FIELD(range->client_started, 0xBE);
-    EXPECT_FIELD(range->client_died, 0xBF);
+    WYR_EXPECT_FIELD(range->core_requests.first, 0xA8);
+    WYR_EXPECT_FIELD(range->core_requests.last, 0xA9);
+    WYR_EXPECT_FIELD(range->core_replies.first, 0xAA);
+    WYR_EXPECT_FIELD(range->core_replies.last, 0xAB);
+    WYR_EXPECT_FIELD(range->ext_requests.major.first, 0xAC);
+    WYR_EXPECT_FIELD(range->ext_requests.major.last, 0xAD);
+    WYR_EXPECT_FIELD(range->ext_requests.minor.first, 0xAEAF);
+    WYR_EXPECT_FIELD(range->ext_requests.minor.last, 0xB0B1);
+    WYR_EXPECT_FIELD(range->ext_replies.major.first, 0xB2);
+    WYR_EXPECT_FIELD(range->ext_replies.major.last, 0xB3);
+    WYR_EXPECT_FIELD(range->ext_replies.minor.first, 0xB4B5);
+    WYR_EXPECT_FIELD(range->ext_replies.minor.last, 0xB6B7);
+    WYR_EXPECT_FIELD(range->delivered_events.first, 0xB8);
+    WYR_EXPECT_FIELD(range->delivered_events.last, 0xB9);
+    WYR_EXPECT_FIELD(range->device_events.first, 0xBA);
+    WYR_EXPECT_FIELD(range->device_events.last, 0xBB);
+    WYR_EXPECT_FIELD(range->errors.first, 0xBC);
+    WYR_EXPECT_FIELD(range->errors.last, 0xBD);
+    WYR_EXPECT_FIELD(range->client_started, 0xBE);
+    WYR_EXPECT_FIELD(range->client_died, 0xBF);
 }
 
 TEST(RecordReplyFields, EnableContextFieldsAndData) {
     // Length word 3: 12 data bytes from byte 32.
-    Buffer reply = patterned_reply(44, 0x81, 3);
+    Buffer reply = wyrtest::patterned_reply(44, 0x81, 3);
     reply.put8(8, 0x88).put8(9, 0x89);
     reply.put32(12, 0x8C8D8E8F).put32(16, 0x90919293).put32(20, 0x94959697);
     const auto *r = reply.as<wyr_record_enable_context_reply_t>();
 
-    EXPECT_FIELD(r->response_type, 0x01);
-    EXPECT_FIELD(r->category, 0x81);
-    EXPECT_FIELD(r->sequence, 0x8283);
-    EXPECT_FIELD(r->length, 3u);
-    EXPECT_FIELD(r->element_header, 0x88);
-    EXPECT_FIELD(r->client_swapped, 0x89);
-    EXPECT_FIELD(r->xid_base, 0x8C8D8E8Fu);
-    EXPECT_FIELD(r->server_time, 0x90919293u);
-    EXPECT_FIELD(r->rec_sequence_num, 0x94959697u);
+    wyrtest::expect_reply_header(r, 3);
+    WYR_EXPECT_FIELD(r->category, 0x81);
+    WYR_EXPECT_FIELD(r->element_header, 0x88);
+    WYR_EXPECT_FIELD(r->client_swapped, 0x89);
+    WYR_EXPECT_FIELD(r->xid_base, 0x8C8D8E8Fu);
+    WYR_EXPECT_FIELD(r->server_time, 0x90919293u);
+    WYR_EXPECT_FIELD(r->rec_sequence_num, 0x94959697u);
 
     EXPECT_EQ(static_cast<const void *>(wyr_record_enable_context_data(r)), reply.data() + 32);
     EXPECT_EQ(wyr_record_enable_context_data_length(r), 12);

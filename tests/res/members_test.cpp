@@ -5,9 +5,9 @@
 #include <wyr/res.h>
 
 #include "wyr_members.h"
+#include "wyr_reply_fields.h"
 #include "wyr_tables.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,25 +15,10 @@ namespace {
 
 using namespace wyrtest::names;
 
-static_assert(std::endian::native == std::endian::little,
-              "the patterned replies' expected values are written in little-endian order");
-
-// The request header that the core connection library fills.
-#define REQUEST_HEADER(R)                                                                          \
-    WYR_MEMBER(R, major_opcode, 0, 1, Unsigned), WYR_MEMBER(R, minor_opcode, 1, 1, Unsigned),      \
-        WYR_MEMBER(R, length, 2, 2, Unsigned)
-// The reply header, with the unused byte 1 of every X-Resource reply.
-#define REPLY_HEADER(R)                                                                            \
-    WYR_MEMBER(R, response_type, 0, 1, Unsigned), WYR_MEMBER(R, pad0, 1, 1, Unsigned),             \
-        WYR_MEMBER(R, sequence, 2, 2, Unsigned), WYR_MEMBER(R, length, 4, 4, Unsigned)
 // A reply of a count at byte 8 and 20 unused bytes.
 #define COUNT_REPLY(R, count)                                                                      \
-    REPLY_HEADER(R), WYR_MEMBER(R, count, 8, 4, Unsigned), WYR_MEMBER(R, pad1, 12, 20, Unsigned)
-// A typed iterator: element pointer, signed remaining count, signed byte index.
-#define ITERATOR(It)                                                                               \
-    WYR_MEMBER(It, data, 0, sizeof(void *), Record),                                               \
-        WYR_MEMBER(It, remaining, sizeof(void *), 4, Signed),                                      \
-        WYR_MEMBER(It, index, sizeof(void *) + 4, 4, Signed)
+    WYR_REPLY_HEADER_PAD0(R), WYR_MEMBER(R, count, 8, 4, Unsigned),                                \
+        WYR_MEMBER(R, pad1, 12, 20, Unsigned)
 
 TEST(ResMembers, WireTypesAndTheirIterators) {
     using RSS = wyr_res_resource_size_spec_t;
@@ -62,13 +47,13 @@ TEST(ResMembers, WireTypesAndTheirIterators) {
         WYR_MEMBER(wyr_res_resource_size_value_t, size, 0, 20, Record),
         WYR_MEMBER(wyr_res_resource_size_value_t, num_cross_references, 20, 4, Unsigned),
 
-        ITERATOR(wyr_res_client_iterator_t),
-        ITERATOR(wyr_res_type_iterator_t),
-        ITERATOR(wyr_res_client_id_spec_iterator_t),
-        ITERATOR(wyr_res_resource_id_spec_iterator_t),
-        ITERATOR(wyr_res_resource_size_spec_iterator_t),
-        ITERATOR(wyr_res_client_id_value_iterator_t),
-        ITERATOR(wyr_res_resource_size_value_iterator_t),
+        WYR_ITERATOR(wyr_res_client_iterator_t),
+        WYR_ITERATOR(wyr_res_type_iterator_t),
+        WYR_ITERATOR(wyr_res_client_id_spec_iterator_t),
+        WYR_ITERATOR(wyr_res_resource_id_spec_iterator_t),
+        WYR_ITERATOR(wyr_res_resource_size_spec_iterator_t),
+        WYR_ITERATOR(wyr_res_client_id_value_iterator_t),
+        WYR_ITERATOR(wyr_res_resource_size_value_iterator_t),
     };
     wyrtest::expect_members(rows);
 
@@ -83,22 +68,22 @@ TEST(ResMembers, WireTypesAndTheirIterators) {
 
 TEST(ResMembers, RequestRecords) {
     const wyrtest::MemberRow rows[] = {
-        REQUEST_HEADER(wyr_res_query_version_request_t),
+        WYR_REQUEST_HEADER(wyr_res_query_version_request_t),
         WYR_MEMBER(wyr_res_query_version_request_t, client_major, 4, 1, Unsigned),
         WYR_MEMBER(wyr_res_query_version_request_t, client_minor, 5, 1, Unsigned),
 
-        REQUEST_HEADER(wyr_res_query_clients_request_t),
+        WYR_REQUEST_HEADER(wyr_res_query_clients_request_t),
 
-        REQUEST_HEADER(wyr_res_query_client_resources_request_t),
+        WYR_REQUEST_HEADER(wyr_res_query_client_resources_request_t),
         WYR_MEMBER(wyr_res_query_client_resources_request_t, xid, 4, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_res_query_client_pixmap_bytes_request_t),
+        WYR_REQUEST_HEADER(wyr_res_query_client_pixmap_bytes_request_t),
         WYR_MEMBER(wyr_res_query_client_pixmap_bytes_request_t, xid, 4, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_res_query_client_ids_request_t),
+        WYR_REQUEST_HEADER(wyr_res_query_client_ids_request_t),
         WYR_MEMBER(wyr_res_query_client_ids_request_t, num_specs, 4, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_res_query_resource_bytes_request_t),
+        WYR_REQUEST_HEADER(wyr_res_query_resource_bytes_request_t),
         WYR_MEMBER(wyr_res_query_resource_bytes_request_t, client, 4, 4, Unsigned),
         WYR_MEMBER(wyr_res_query_resource_bytes_request_t, num_specs, 8, 4, Unsigned),
     };
@@ -116,7 +101,7 @@ TEST(ResMembers, ReplyRecordsAndCookies) {
     using QV = wyr_res_query_version_reply_t;
     using QCPB = wyr_res_query_client_pixmap_bytes_reply_t;
     const wyrtest::MemberRow rows[] = {
-        REPLY_HEADER(QV),
+        WYR_REPLY_HEADER_PAD0(QV),
         WYR_MEMBER(QV, server_major, 8, 2, Unsigned),
         WYR_MEMBER(QV, server_minor, 10, 2, Unsigned),
         WYR_MEMBER(QV, pad1, 12, 20, Unsigned),
@@ -124,7 +109,7 @@ TEST(ResMembers, ReplyRecordsAndCookies) {
         COUNT_REPLY(wyr_res_query_clients_reply_t, num_clients),
         COUNT_REPLY(wyr_res_query_client_resources_reply_t, num_types),
 
-        REPLY_HEADER(QCPB),
+        WYR_REPLY_HEADER_PAD0(QCPB),
         WYR_MEMBER(QCPB, bytes, 8, 4, Unsigned),
         WYR_MEMBER(QCPB, bytes_overflow, 12, 4, Unsigned),
         WYR_MEMBER(QCPB, pad1, 16, 16, Unsigned),
@@ -149,45 +134,29 @@ TEST(ResMembers, ReplyRecordsAndCookies) {
     EXPECT_EQ(sizeof(wyr_res_query_resource_bytes_reply_t), 32u);
 }
 
-// A reply whose byte i holds 0x80 + i: every field reads a value of its own
-// that no pad byte or neighbouring field holds.
-wyrtest::Buffer patterned(size_t size) {
-    wyrtest::Buffer b(size);
-    for (size_t i = 0; i < size; ++i)
-        b.put8(i, uint8_t(0x80 + (i & 0x7F)));
-    return b;
-}
-
-// Compared as wide signed values, so that a member read with the wrong
-// signedness cannot compare equal.
-#define EXPECT_READS(record, member, value)                                                        \
-    EXPECT_EQ(static_cast<long long>((record)->member), static_cast<long long>(value)) << #member
-
 TEST(ResReplyFields, EachFieldReadsItsOwnBytes) {
-    const auto reply = patterned(32);
+    const auto reply = wyrtest::counting_reply(32);
     {
         const auto *r = reply.as<wyr_res_query_version_reply_t>();
-        EXPECT_READS(r, response_type, 0x80);
-        EXPECT_READS(r, sequence, 0x8382);
-        EXPECT_READS(r, length, 0x87868584u);
-        EXPECT_READS(r, server_major, 0x8988);
-        EXPECT_READS(r, server_minor, 0x8B8A);
+        wyrtest::expect_counting_header(r);
+        WYR_EXPECT_FIELD(r->server_major, 0x8988);
+        WYR_EXPECT_FIELD(r->server_minor, 0x8B8A);
     }
     {
         const auto *r = reply.as<wyr_res_query_client_pixmap_bytes_reply_t>();
-        EXPECT_READS(r, bytes, 0x8B8A8988u);
-        EXPECT_READS(r, bytes_overflow, 0x8F8E8D8Cu);
+        WYR_EXPECT_FIELD(r->bytes, 0x8B8A8988u);
+        WYR_EXPECT_FIELD(r->bytes_overflow, 0x8F8E8D8Cu);
     }
-    EXPECT_READS(reply.as<wyr_res_query_clients_reply_t>(), num_clients, 0x8B8A8988u);
-    EXPECT_READS(reply.as<wyr_res_query_client_resources_reply_t>(), num_types, 0x8B8A8988u);
-    EXPECT_READS(reply.as<wyr_res_query_client_ids_reply_t>(), num_ids, 0x8B8A8988u);
-    EXPECT_READS(reply.as<wyr_res_query_resource_bytes_reply_t>(), num_sizes, 0x8B8A8988u);
+    WYR_EXPECT_FIELD(reply.as<wyr_res_query_clients_reply_t>()->num_clients, 0x8B8A8988u);
+    WYR_EXPECT_FIELD(reply.as<wyr_res_query_client_resources_reply_t>()->num_types, 0x8B8A8988u);
+    WYR_EXPECT_FIELD(reply.as<wyr_res_query_client_ids_reply_t>()->num_ids, 0x8B8A8988u);
+    WYR_EXPECT_FIELD(reply.as<wyr_res_query_resource_bytes_reply_t>()->num_sizes, 0x8B8A8988u);
 }
 
 // One client and one resource type after the 32-byte fixed part, each count
 // of 1 at byte 8 among patterned neighbours.
 TEST(ResReplyFields, ClientsAndTypesAreReadFromTheirCountAndByTheirMembers) {
-    auto reply = patterned(40);
+    auto reply = wyrtest::counting_reply(40);
     reply.put32(4, 2).put32(8, 1);
     {
         const auto *r = reply.as<wyr_res_query_clients_reply_t>();
@@ -196,8 +165,8 @@ TEST(ResReplyFields, ClientsAndTypesAreReadFromTheirCountAndByTheirMembers) {
         EXPECT_EQ(wyr_res_query_clients_clients_length(r), 1);
         expect_at(wyr_res_query_clients_clients_iterator(r), r, {32, 1, 32});
         EXPECT_EQ(wyr_res_query_clients_sizeof(r), 40);
-        EXPECT_READS(client, resource_base, 0xA3A2A1A0u);
-        EXPECT_READS(client, resource_mask, 0xA7A6A5A4u);
+        WYR_EXPECT_FIELD(client->resource_base, 0xA3A2A1A0u);
+        WYR_EXPECT_FIELD(client->resource_mask, 0xA7A6A5A4u);
     }
     {
         const auto *r = reply.as<wyr_res_query_client_resources_reply_t>();
@@ -206,15 +175,15 @@ TEST(ResReplyFields, ClientsAndTypesAreReadFromTheirCountAndByTheirMembers) {
         EXPECT_EQ(wyr_res_query_client_resources_types_length(r), 1);
         expect_at(wyr_res_query_client_resources_types_iterator(r), r, {32, 1, 32});
         EXPECT_EQ(wyr_res_query_client_resources_sizeof(r), 40);
-        EXPECT_READS(type, resource_type, 0xA3A2A1A0u);
-        EXPECT_READS(type, count, 0xA7A6A5A4u);
+        WYR_EXPECT_FIELD(type->resource_type, 0xA3A2A1A0u);
+        WYR_EXPECT_FIELD(type->count, 0xA7A6A5A4u);
     }
 }
 
 // One client-identifier value of two 32-bit values (byte length 8 at its byte
 // 8, reply byte 40): 12 + 8 bytes from byte 32.
 TEST(ResReplyFields, AClientIdentifierValueIsReadByItsMembers) {
-    auto reply = patterned(52);
+    auto reply = wyrtest::counting_reply(52);
     reply.put32(4, 5).put32(8, 1).put32(40, 8);
     const auto *r = reply.as<wyr_res_query_client_ids_reply_t>();
     EXPECT_EQ(wyr_res_query_client_ids_ids_length(r), 1);
@@ -223,9 +192,9 @@ TEST(ResReplyFields, AClientIdentifierValueIsReadByItsMembers) {
     expect_at(wyr_res_client_id_value_end(ids), r, {52, 0, 20});
 
     const wyr_res_client_id_value_t *v = ids.data;
-    EXPECT_READS(v, spec.client, 0xA3A2A1A0u);
-    EXPECT_READS(v, spec.mask, 0xA7A6A5A4u);
-    EXPECT_READS(v, length, 8);
+    WYR_EXPECT_FIELD(v->spec.client, 0xA3A2A1A0u);
+    WYR_EXPECT_FIELD(v->spec.mask, 0xA7A6A5A4u);
+    WYR_EXPECT_FIELD(v->length, 8);
     EXPECT_EQ(wyr_res_client_id_value_sizeof(v), 20);
     EXPECT_EQ(wyr_res_client_id_value_value_length(v), 2);
     const uint32_t *values = wyr_res_client_id_value_value(v);
@@ -239,7 +208,7 @@ TEST(ResReplyFields, AClientIdentifierValueIsReadByItsMembers) {
 // reply byte 52): 24 + 20 bytes from byte 32, each specification read by its
 // members, bytes, ref_count and use_count in that order.
 TEST(ResReplyFields, AResourceSizeValueIsReadByItsMembers) {
-    auto reply = patterned(76);
+    auto reply = wyrtest::counting_reply(76);
     reply.put32(4, 11).put32(8, 1).put32(52, 1);
     const auto *r = reply.as<wyr_res_query_resource_bytes_reply_t>();
     EXPECT_EQ(wyr_res_query_resource_bytes_sizes_length(r), 1);
@@ -248,23 +217,23 @@ TEST(ResReplyFields, AResourceSizeValueIsReadByItsMembers) {
     expect_at(wyr_res_resource_size_value_end(sizes), r, {76, 0, 44});
 
     const wyr_res_resource_size_value_t *v = sizes.data;
-    EXPECT_READS(v, size.spec.resource, 0xA3A2A1A0u);
-    EXPECT_READS(v, size.spec.type, 0xA7A6A5A4u);
-    EXPECT_READS(v, size.bytes, 0xABAAA9A8u);
-    EXPECT_READS(v, size.ref_count, 0xAFAEADACu);
-    EXPECT_READS(v, size.use_count, 0xB3B2B1B0u);
-    EXPECT_READS(v, num_cross_references, 1);
+    WYR_EXPECT_FIELD(v->size.spec.resource, 0xA3A2A1A0u);
+    WYR_EXPECT_FIELD(v->size.spec.type, 0xA7A6A5A4u);
+    WYR_EXPECT_FIELD(v->size.bytes, 0xABAAA9A8u);
+    WYR_EXPECT_FIELD(v->size.ref_count, 0xAFAEADACu);
+    WYR_EXPECT_FIELD(v->size.use_count, 0xB3B2B1B0u);
+    WYR_EXPECT_FIELD(v->num_cross_references, 1);
     EXPECT_EQ(wyr_res_resource_size_value_sizeof(v), 44);
 
     const wyr_res_resource_size_spec_t *cross = wyr_res_resource_size_value_cross_references(v);
     EXPECT_EQ(offset_of(cross, v), 24);
     EXPECT_EQ(wyr_res_resource_size_value_cross_references_length(v), 1);
     expect_at(wyr_res_resource_size_value_cross_references_iterator(v), v, {24, 1, 24});
-    EXPECT_READS(cross, spec.resource, 0xBBBAB9B8u);
-    EXPECT_READS(cross, spec.type, 0xBFBEBDBCu);
-    EXPECT_READS(cross, bytes, 0xC3C2C1C0u);
-    EXPECT_READS(cross, ref_count, 0xC7C6C5C4u);
-    EXPECT_READS(cross, use_count, 0xCBCAC9C8u);
+    WYR_EXPECT_FIELD(cross->spec.resource, 0xBBBAB9B8u);
+    WYR_EXPECT_FIELD(cross->spec.type, 0xBFBEBDBCu);
+    WYR_EXPECT_FIELD(cross->bytes, 0xC3C2C1C0u);
+    WYR_EXPECT_FIELD(cross->ref_count, 0xC7C6C5C4u);
+    WYR_EXPECT_FIELD(cross->use_count, 0xCBCAC9C8u);
 }
 
 } // namespace

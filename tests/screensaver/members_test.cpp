@@ -5,38 +5,30 @@
 #include <wyr/screensaver.h>
 
 #include "wyr_members.h"
+#include "wyr_reply_fields.h"
 #include "wyr_tables.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
-static_assert(std::endian::native == std::endian::little,
-              "the patterned replies' expected values are written in little-endian order");
-
-// The request header that the core connection library fills.
-#define REQUEST_HEADER(R)                                                                          \
-    WYR_MEMBER(R, major_opcode, 0, 1, Unsigned), WYR_MEMBER(R, minor_opcode, 1, 1, Unsigned),      \
-        WYR_MEMBER(R, length, 2, 2, Unsigned)
-
 TEST(ScreensaverMembers, RequestRecords) {
     using SA = wyr_screensaver_set_attributes_request_t;
     const wyrtest::MemberRow rows[] = {
-        REQUEST_HEADER(wyr_screensaver_query_version_request_t),
+        WYR_REQUEST_HEADER(wyr_screensaver_query_version_request_t),
         WYR_MEMBER(wyr_screensaver_query_version_request_t, client_major_version, 4, 1, Unsigned),
         WYR_MEMBER(wyr_screensaver_query_version_request_t, client_minor_version, 5, 1, Unsigned),
         WYR_MEMBER(wyr_screensaver_query_version_request_t, pad0, 6, 2, Unsigned),
 
-        REQUEST_HEADER(wyr_screensaver_query_info_request_t),
+        WYR_REQUEST_HEADER(wyr_screensaver_query_info_request_t),
         WYR_MEMBER(wyr_screensaver_query_info_request_t, drawable, 4, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_screensaver_select_input_request_t),
+        WYR_REQUEST_HEADER(wyr_screensaver_select_input_request_t),
         WYR_MEMBER(wyr_screensaver_select_input_request_t, drawable, 4, 4, Unsigned),
         WYR_MEMBER(wyr_screensaver_select_input_request_t, event_mask, 8, 4, Unsigned),
 
-        REQUEST_HEADER(SA),
+        WYR_REQUEST_HEADER(SA),
         WYR_MEMBER(SA, drawable, 4, 4, Unsigned),
         WYR_MEMBER(SA, x, 8, 2, Signed),
         WYR_MEMBER(SA, y, 10, 2, Signed),
@@ -48,10 +40,10 @@ TEST(ScreensaverMembers, RequestRecords) {
         WYR_MEMBER(SA, visual, 20, 4, Unsigned),
         WYR_MEMBER(SA, value_mask, 24, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_screensaver_unset_attributes_request_t),
+        WYR_REQUEST_HEADER(wyr_screensaver_unset_attributes_request_t),
         WYR_MEMBER(wyr_screensaver_unset_attributes_request_t, drawable, 4, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_screensaver_suspend_request_t),
+        WYR_REQUEST_HEADER(wyr_screensaver_suspend_request_t),
         WYR_MEMBER(wyr_screensaver_suspend_request_t, suspend, 4, 4, Unsigned),
     };
     wyrtest::expect_members(rows);
@@ -93,19 +85,14 @@ TEST(ScreensaverMembers, ReplyRecordsAndCookies) {
     using QV = wyr_screensaver_query_version_reply_t;
     using QI = wyr_screensaver_query_info_reply_t;
     const wyrtest::MemberRow rows[] = {
-        WYR_MEMBER(QV, response_type, 0, 1, Unsigned),
-        WYR_MEMBER(QV, pad0, 1, 1, Unsigned),
-        WYR_MEMBER(QV, sequence, 2, 2, Unsigned),
-        WYR_MEMBER(QV, length, 4, 4, Unsigned),
+        WYR_REPLY_HEADER_PAD0(QV),
         WYR_MEMBER(QV, server_major_version, 8, 2, Unsigned),
         WYR_MEMBER(QV, server_minor_version, 10, 2, Unsigned),
         WYR_MEMBER(QV, pad1, 12, 20, Unsigned),
 
         // the state travels in the header's byte 1
-        WYR_MEMBER(QI, response_type, 0, 1, Unsigned),
+        WYR_REPLY_HEADER(QI),
         WYR_MEMBER(QI, state, 1, 1, Unsigned),
-        WYR_MEMBER(QI, sequence, 2, 2, Unsigned),
-        WYR_MEMBER(QI, length, 4, 4, Unsigned),
         WYR_MEMBER(QI, saver_window, 8, 4, Unsigned),
         WYR_MEMBER(QI, ms_until_server, 12, 4, Unsigned),
         WYR_MEMBER(QI, ms_since_user_input, 16, 4, Unsigned),
@@ -122,41 +109,23 @@ TEST(ScreensaverMembers, ReplyRecordsAndCookies) {
     EXPECT_EQ(sizeof(QI), 32u);
 }
 
-// A reply whose byte i holds 0x80 + i: every field reads a value of its own
-// that no pad byte or neighbouring field holds.
-wyrtest::Buffer patterned(size_t size) {
-    wyrtest::Buffer b(size);
-    for (size_t i = 0; i < size; ++i)
-        b.put8(i, uint8_t(0x80 + (i & 0x7F)));
-    return b;
-}
-
-// Compared as wide signed values, so that a member read with the wrong
-// signedness cannot compare equal.
-#define EXPECT_READS(record, member, value)                                                        \
-    EXPECT_EQ(static_cast<long long>((record)->member), static_cast<long long>(value)) << #member
-
 TEST(ScreensaverReplyFields, EachFieldReadsItsOwnBytes) {
-    const auto reply = patterned(32);
+    const auto reply = wyrtest::counting_reply(32);
     {
         const auto *r = reply.as<wyr_screensaver_query_version_reply_t>();
-        EXPECT_READS(r, response_type, 0x80);
-        EXPECT_READS(r, sequence, 0x8382);
-        EXPECT_READS(r, length, 0x87868584u);
-        EXPECT_READS(r, server_major_version, 0x8988);
-        EXPECT_READS(r, server_minor_version, 0x8B8A);
+        wyrtest::expect_counting_header(r);
+        WYR_EXPECT_FIELD(r->server_major_version, 0x8988);
+        WYR_EXPECT_FIELD(r->server_minor_version, 0x8B8A);
     }
     {
         const auto *r = reply.as<wyr_screensaver_query_info_reply_t>();
-        EXPECT_READS(r, response_type, 0x80);
-        EXPECT_READS(r, state, 0x81);
-        EXPECT_READS(r, sequence, 0x8382);
-        EXPECT_READS(r, length, 0x87868584u);
-        EXPECT_READS(r, saver_window, 0x8B8A8988u);
-        EXPECT_READS(r, ms_until_server, 0x8F8E8D8Cu);
-        EXPECT_READS(r, ms_since_user_input, 0x93929190u);
-        EXPECT_READS(r, event_mask, 0x97969594u);
-        EXPECT_READS(r, kind, 0x98);
+        wyrtest::expect_counting_header(r);
+        WYR_EXPECT_FIELD(r->state, 0x81);
+        WYR_EXPECT_FIELD(r->saver_window, 0x8B8A8988u);
+        WYR_EXPECT_FIELD(r->ms_until_server, 0x8F8E8D8Cu);
+        WYR_EXPECT_FIELD(r->ms_since_user_input, 0x93929190u);
+        WYR_EXPECT_FIELD(r->event_mask, 0x97969594u);
+        WYR_EXPECT_FIELD(r->kind, 0x98);
     }
 }
 

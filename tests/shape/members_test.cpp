@@ -5,6 +5,7 @@
 #include <wyr/shape.h>
 
 #include "wyr_members.h"
+#include "wyr_reply_fields.h"
 #include "wyr_tables.h"
 
 #include <cstdint>
@@ -12,16 +13,6 @@
 namespace {
 
 using namespace wyrtest::names;
-
-// Bytes 0-3 of every request: major opcode, minor opcode, length in words.
-#define REQUEST_HEADER(record)                                                                     \
-    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
-        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
-        WYR_MEMBER(record, length, 2, 2, Unsigned)
-// Bytes 0, 2-7 of every reply; byte 1 is each reply's own.
-#define REPLY_HEADER(record)                                                                       \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned),                                             \
-        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
 
 TEST(ShapeMembers, RecordSizes) {
     EXPECT_EQ(sizeof(wyr_shape_query_version_request_t), 4u);
@@ -41,9 +32,9 @@ TEST(ShapeMembers, RecordSizes) {
 
 TEST(ShapeMembers, Requests) {
     const wyrtest::MemberRow rows[] = {
-        REQUEST_HEADER(wyr_shape_query_version_request_t),
+        WYR_REQUEST_HEADER(wyr_shape_query_version_request_t),
 
-        REQUEST_HEADER(wyr_shape_rectangles_request_t),
+        WYR_REQUEST_HEADER(wyr_shape_rectangles_request_t),
         WYR_MEMBER(wyr_shape_rectangles_request_t, operation, 4, 1, Unsigned),
         WYR_MEMBER(wyr_shape_rectangles_request_t, destination_kind, 5, 1, Unsigned),
         WYR_MEMBER(wyr_shape_rectangles_request_t, ordering, 6, 1, Unsigned),
@@ -52,7 +43,7 @@ TEST(ShapeMembers, Requests) {
         WYR_MEMBER(wyr_shape_rectangles_request_t, x_offset, 12, 2, Signed),
         WYR_MEMBER(wyr_shape_rectangles_request_t, y_offset, 14, 2, Signed),
 
-        REQUEST_HEADER(wyr_shape_mask_request_t),
+        WYR_REQUEST_HEADER(wyr_shape_mask_request_t),
         WYR_MEMBER(wyr_shape_mask_request_t, operation, 4, 1, Unsigned),
         WYR_MEMBER(wyr_shape_mask_request_t, destination_kind, 5, 1, Unsigned),
         WYR_MEMBER(wyr_shape_mask_request_t, pad0, 6, 2, Unsigned),
@@ -61,7 +52,7 @@ TEST(ShapeMembers, Requests) {
         WYR_MEMBER(wyr_shape_mask_request_t, y_offset, 14, 2, Signed),
         WYR_MEMBER(wyr_shape_mask_request_t, source_bitmap, 16, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_shape_combine_request_t),
+        WYR_REQUEST_HEADER(wyr_shape_combine_request_t),
         WYR_MEMBER(wyr_shape_combine_request_t, operation, 4, 1, Unsigned),
         WYR_MEMBER(wyr_shape_combine_request_t, destination_kind, 5, 1, Unsigned),
         WYR_MEMBER(wyr_shape_combine_request_t, source_kind, 6, 1, Unsigned),
@@ -71,25 +62,25 @@ TEST(ShapeMembers, Requests) {
         WYR_MEMBER(wyr_shape_combine_request_t, y_offset, 14, 2, Signed),
         WYR_MEMBER(wyr_shape_combine_request_t, source_window, 16, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_shape_offset_request_t),
+        WYR_REQUEST_HEADER(wyr_shape_offset_request_t),
         WYR_MEMBER(wyr_shape_offset_request_t, destination_kind, 4, 1, Unsigned),
         WYR_MEMBER(wyr_shape_offset_request_t, pad0, 5, 3, Unsigned),
         WYR_MEMBER(wyr_shape_offset_request_t, destination_window, 8, 4, Unsigned),
         WYR_MEMBER(wyr_shape_offset_request_t, x_offset, 12, 2, Signed),
         WYR_MEMBER(wyr_shape_offset_request_t, y_offset, 14, 2, Signed),
 
-        REQUEST_HEADER(wyr_shape_query_extents_request_t),
+        WYR_REQUEST_HEADER(wyr_shape_query_extents_request_t),
         WYR_MEMBER(wyr_shape_query_extents_request_t, destination_window, 4, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_shape_select_input_request_t),
+        WYR_REQUEST_HEADER(wyr_shape_select_input_request_t),
         WYR_MEMBER(wyr_shape_select_input_request_t, destination_window, 4, 4, Unsigned),
         WYR_MEMBER(wyr_shape_select_input_request_t, enable, 8, 1, Unsigned),
         WYR_MEMBER(wyr_shape_select_input_request_t, pad0, 9, 3, Unsigned),
 
-        REQUEST_HEADER(wyr_shape_input_selected_request_t),
+        WYR_REQUEST_HEADER(wyr_shape_input_selected_request_t),
         WYR_MEMBER(wyr_shape_input_selected_request_t, destination_window, 4, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_shape_get_rectangles_request_t),
+        WYR_REQUEST_HEADER(wyr_shape_get_rectangles_request_t),
         WYR_MEMBER(wyr_shape_get_rectangles_request_t, window, 4, 4, Unsigned),
         WYR_MEMBER(wyr_shape_get_rectangles_request_t, source_kind, 8, 1, Unsigned),
         WYR_MEMBER(wyr_shape_get_rectangles_request_t, pad0, 9, 3, Unsigned),
@@ -99,13 +90,13 @@ TEST(ShapeMembers, Requests) {
 
 TEST(ShapeMembers, Replies) {
     const wyrtest::MemberRow rows[] = {
-        REPLY_HEADER(wyr_shape_query_version_reply_t),
+        WYR_REPLY_HEADER(wyr_shape_query_version_reply_t),
         WYR_MEMBER(wyr_shape_query_version_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_shape_query_version_reply_t, major_version, 8, 2, Unsigned),
         WYR_MEMBER(wyr_shape_query_version_reply_t, minor_version, 10, 2, Unsigned),
         WYR_MEMBER(wyr_shape_query_version_reply_t, pad1, 12, 20, Unsigned),
 
-        REPLY_HEADER(wyr_shape_query_extents_reply_t),
+        WYR_REPLY_HEADER(wyr_shape_query_extents_reply_t),
         WYR_MEMBER(wyr_shape_query_extents_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_shape_query_extents_reply_t, bounding_shaped, 8, 1, Unsigned),
         WYR_MEMBER(wyr_shape_query_extents_reply_t, clip_shaped, 9, 1, Unsigned),
@@ -120,11 +111,11 @@ TEST(ShapeMembers, Replies) {
         WYR_MEMBER(wyr_shape_query_extents_reply_t, clip_shape_extents_height, 26, 2, Unsigned),
         WYR_MEMBER(wyr_shape_query_extents_reply_t, pad2, 28, 4, Unsigned),
 
-        REPLY_HEADER(wyr_shape_input_selected_reply_t),
+        WYR_REPLY_HEADER(wyr_shape_input_selected_reply_t),
         WYR_MEMBER(wyr_shape_input_selected_reply_t, enabled, 1, 1, Unsigned),
         WYR_MEMBER(wyr_shape_input_selected_reply_t, pad0, 8, 24, Unsigned),
 
-        REPLY_HEADER(wyr_shape_get_rectangles_reply_t),
+        WYR_REPLY_HEADER(wyr_shape_get_rectangles_reply_t),
         WYR_MEMBER(wyr_shape_get_rectangles_reply_t, ordering, 1, 1, Unsigned),
         WYR_MEMBER(wyr_shape_get_rectangles_reply_t, rectangles_len, 8, 4, Unsigned),
         WYR_MEMBER(wyr_shape_get_rectangles_reply_t, pad0, 12, 20, Unsigned),
@@ -132,80 +123,58 @@ TEST(ShapeMembers, Replies) {
     wyrtest::expect_members(rows);
 }
 
-// A field read through its member against the value the protocol gives it,
-// both widened to 64 bits with their own signedness: a 32-bit field read
-// with the wrong sign shows as well as a narrower one.
-#define EXPECT_FIELD(member, expected)                                                             \
-    EXPECT_EQ(static_cast<int64_t>(member), static_cast<int64_t>(expected))
-
-// Each reply below holds, in every field, a value whose bytes no other field
-// and no pad byte holds (pads are 0xA5), with the top bit set: a field read
-// from its neighbour, from a pad or with the wrong sign reads another value.
-Buffer patterned_reply(size_t size) {
-    Buffer reply(size);
-    reply.fill(0, size, 0xA5);
-    reply.put8(0, 0x01).put16(2, 0x8283).put32(4, 0x84858687);
-    return reply;
-}
-
-void expect_reply_header(const auto *r) {
-    EXPECT_FIELD(r->response_type, 0x01);
-    EXPECT_FIELD(r->sequence, 0x8283);
-    EXPECT_FIELD(r->length, 0x84858687u);
-}
-
 TEST(ShapeReplyFields, QueryVersion) {
-    Buffer reply = patterned_reply(32);
+    Buffer reply = wyrtest::patterned_reply(32);
     reply.put16(8, 0x8889).put16(10, 0x8A8B);
     const auto *r = reply.as<wyr_shape_query_version_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->major_version, 0x8889);
-    EXPECT_FIELD(r->minor_version, 0x8A8B);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->major_version, 0x8889);
+    WYR_EXPECT_FIELD(r->minor_version, 0x8A8B);
 }
 
 TEST(ShapeReplyFields, QueryExtentsWithNegativeOrigins) {
-    Buffer reply = patterned_reply(32);
+    Buffer reply = wyrtest::patterned_reply(32);
     reply.put8(8, 0x88).put8(9, 0x89);
     reply.put16(12, 0x8C8D).put16(14, 0x8E8F).put16(16, 0x9091).put16(18, 0x9293);
     reply.put16(20, 0x9495).put16(22, 0x9697).put16(24, 0x9899).put16(26, 0x9A9B);
     const auto *r = reply.as<wyr_shape_query_extents_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->bounding_shaped, 0x88);
-    EXPECT_FIELD(r->clip_shaped, 0x89);
-    EXPECT_FIELD(r->bounding_shape_extents_x, -0x7373); // 0x8C8D as signed 16 bits
-    EXPECT_FIELD(r->bounding_shape_extents_y, -0x7171); // 0x8E8F
-    EXPECT_FIELD(r->bounding_shape_extents_width, 0x9091);
-    EXPECT_FIELD(r->bounding_shape_extents_height, 0x9293);
-    EXPECT_FIELD(r->clip_shape_extents_x, -0x6B6B); // 0x9495
-    EXPECT_FIELD(r->clip_shape_extents_y, -0x6969); // 0x9697
-    EXPECT_FIELD(r->clip_shape_extents_width, 0x9899);
-    EXPECT_FIELD(r->clip_shape_extents_height, 0x9A9B);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->bounding_shaped, 0x88);
+    WYR_EXPECT_FIELD(r->clip_shaped, 0x89);
+    WYR_EXPECT_FIELD(r->bounding_shape_extents_x, -0x7373); // 0x8C8D as signed 16 bits
+    WYR_EXPECT_FIELD(r->bounding_shape_extents_y, -0x7171); // 0x8E8F
+    WYR_EXPECT_FIELD(r->bounding_shape_extents_width, 0x9091);
+    WYR_EXPECT_FIELD(r->bounding_shape_extents_height, 0x9293);
+    WYR_EXPECT_FIELD(r->clip_shape_extents_x, -0x6B6B); // 0x9495
+    WYR_EXPECT_FIELD(r->clip_shape_extents_y, -0x6969); // 0x9697
+    WYR_EXPECT_FIELD(r->clip_shape_extents_width, 0x9899);
+    WYR_EXPECT_FIELD(r->clip_shape_extents_height, 0x9A9B);
 }
 
 TEST(ShapeReplyFields, InputSelected) {
-    Buffer reply = patterned_reply(32);
+    Buffer reply = wyrtest::patterned_reply(32);
     reply.put8(1, 0x81);
     const auto *r = reply.as<wyr_shape_input_selected_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->enabled, 0x81);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->enabled, 0x81);
 }
 
 TEST(ShapeReplyFields, GetRectanglesFieldsAndList) {
     // Two rectangles after the fixed part; the count field is the list's
     // length and no other byte is.
-    Buffer reply = patterned_reply(48);
+    Buffer reply = wyrtest::patterned_reply(48);
     reply.put8(1, 0x81).put32(8, 2);
     const auto *r = reply.as<wyr_shape_get_rectangles_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->ordering, 0x81);
-    EXPECT_FIELD(r->rectangles_len, 2u);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->ordering, 0x81);
+    WYR_EXPECT_FIELD(r->rectangles_len, 2u);
     EXPECT_EQ(static_cast<const void *>(wyr_shape_get_rectangles_rectangles(r)), reply.data() + 32);
     EXPECT_EQ(wyr_shape_get_rectangles_rectangles_length(r), 2);
     expect_at(wyr_shape_get_rectangles_rectangles_iterator(r), reply.data(), {32, 2, 32});
 
     // A count with its top bit set is passed on as the same 32 bits.
     reply.put32(8, 0x88898A8B);
-    EXPECT_FIELD(r->rectangles_len, 0x88898A8Bu);
+    WYR_EXPECT_FIELD(r->rectangles_len, 0x88898A8Bu);
     EXPECT_EQ(wyr_shape_get_rectangles_rectangles_length(r), static_cast<int32_t>(0x88898A8B));
 }
 

@@ -5,6 +5,7 @@
 #include <wyr/shm.h>
 
 #include "wyr_members.h"
+#include "wyr_reply_fields.h"
 #include "wyr_tables.h"
 
 #include <cstdint>
@@ -12,16 +13,6 @@
 namespace {
 
 using namespace wyrtest::names;
-
-// Bytes 0-3 of every request: major opcode, minor opcode, length in words.
-#define REQUEST_HEADER(record)                                                                     \
-    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
-        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
-        WYR_MEMBER(record, length, 2, 2, Unsigned)
-// Bytes 0, 2-7 of every reply; byte 1 is each reply's own.
-#define REPLY_HEADER(record)                                                                       \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned),                                             \
-        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
 
 TEST(ShmMembers, RecordSizes) {
     EXPECT_EQ(sizeof(wyr_shm_query_version_request_t), 4u);
@@ -39,18 +30,18 @@ TEST(ShmMembers, RecordSizes) {
 
 TEST(ShmMembers, Requests) {
     const wyrtest::MemberRow rows[] = {
-        REQUEST_HEADER(wyr_shm_query_version_request_t),
+        WYR_REQUEST_HEADER(wyr_shm_query_version_request_t),
 
-        REQUEST_HEADER(wyr_shm_attach_request_t),
+        WYR_REQUEST_HEADER(wyr_shm_attach_request_t),
         WYR_MEMBER(wyr_shm_attach_request_t, shmseg, 4, 4, Unsigned),
         WYR_MEMBER(wyr_shm_attach_request_t, shmid, 8, 4, Unsigned),
         WYR_MEMBER(wyr_shm_attach_request_t, read_only, 12, 1, Unsigned),
         WYR_MEMBER(wyr_shm_attach_request_t, pad0, 13, 3, Unsigned),
 
-        REQUEST_HEADER(wyr_shm_detach_request_t),
+        WYR_REQUEST_HEADER(wyr_shm_detach_request_t),
         WYR_MEMBER(wyr_shm_detach_request_t, shmseg, 4, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_shm_put_image_request_t),
+        WYR_REQUEST_HEADER(wyr_shm_put_image_request_t),
         WYR_MEMBER(wyr_shm_put_image_request_t, drawable, 4, 4, Unsigned),
         WYR_MEMBER(wyr_shm_put_image_request_t, gc, 8, 4, Unsigned),
         WYR_MEMBER(wyr_shm_put_image_request_t, total_width, 12, 2, Unsigned),
@@ -68,7 +59,7 @@ TEST(ShmMembers, Requests) {
         WYR_MEMBER(wyr_shm_put_image_request_t, shmseg, 32, 4, Unsigned),
         WYR_MEMBER(wyr_shm_put_image_request_t, offset, 36, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_shm_get_image_request_t),
+        WYR_REQUEST_HEADER(wyr_shm_get_image_request_t),
         WYR_MEMBER(wyr_shm_get_image_request_t, drawable, 4, 4, Unsigned),
         WYR_MEMBER(wyr_shm_get_image_request_t, x, 8, 2, Signed),
         WYR_MEMBER(wyr_shm_get_image_request_t, y, 10, 2, Signed),
@@ -80,7 +71,7 @@ TEST(ShmMembers, Requests) {
         WYR_MEMBER(wyr_shm_get_image_request_t, shmseg, 24, 4, Unsigned),
         WYR_MEMBER(wyr_shm_get_image_request_t, offset, 28, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_shm_create_pixmap_request_t),
+        WYR_REQUEST_HEADER(wyr_shm_create_pixmap_request_t),
         WYR_MEMBER(wyr_shm_create_pixmap_request_t, pid, 4, 4, Unsigned),
         WYR_MEMBER(wyr_shm_create_pixmap_request_t, drawable, 8, 4, Unsigned),
         WYR_MEMBER(wyr_shm_create_pixmap_request_t, width, 12, 2, Unsigned),
@@ -91,12 +82,12 @@ TEST(ShmMembers, Requests) {
         WYR_MEMBER(wyr_shm_create_pixmap_request_t, offset, 24, 4, Unsigned),
 
         // The descriptor is no member: it travels beside the 12 bytes.
-        REQUEST_HEADER(wyr_shm_attach_fd_request_t),
+        WYR_REQUEST_HEADER(wyr_shm_attach_fd_request_t),
         WYR_MEMBER(wyr_shm_attach_fd_request_t, shmseg, 4, 4, Unsigned),
         WYR_MEMBER(wyr_shm_attach_fd_request_t, read_only, 8, 1, Unsigned),
         WYR_MEMBER(wyr_shm_attach_fd_request_t, pad0, 9, 3, Unsigned),
 
-        REQUEST_HEADER(wyr_shm_create_segment_request_t),
+        WYR_REQUEST_HEADER(wyr_shm_create_segment_request_t),
         WYR_MEMBER(wyr_shm_create_segment_request_t, shmseg, 4, 4, Unsigned),
         WYR_MEMBER(wyr_shm_create_segment_request_t, size, 8, 4, Unsigned),
         WYR_MEMBER(wyr_shm_create_segment_request_t, read_only, 12, 1, Unsigned),
@@ -107,7 +98,7 @@ TEST(ShmMembers, Requests) {
 
 TEST(ShmMembers, Replies) {
     const wyrtest::MemberRow rows[] = {
-        REPLY_HEADER(wyr_shm_query_version_reply_t),
+        WYR_REPLY_HEADER(wyr_shm_query_version_reply_t),
         WYR_MEMBER(wyr_shm_query_version_reply_t, shared_pixmaps, 1, 1, Unsigned),
         WYR_MEMBER(wyr_shm_query_version_reply_t, major_version, 8, 2, Unsigned),
         WYR_MEMBER(wyr_shm_query_version_reply_t, minor_version, 10, 2, Unsigned),
@@ -116,69 +107,47 @@ TEST(ShmMembers, Replies) {
         WYR_MEMBER(wyr_shm_query_version_reply_t, pixmap_format, 16, 1, Unsigned),
         WYR_MEMBER(wyr_shm_query_version_reply_t, pad0, 17, 15, Unsigned),
 
-        REPLY_HEADER(wyr_shm_get_image_reply_t),
+        WYR_REPLY_HEADER(wyr_shm_get_image_reply_t),
         WYR_MEMBER(wyr_shm_get_image_reply_t, depth, 1, 1, Unsigned),
         WYR_MEMBER(wyr_shm_get_image_reply_t, visual, 8, 4, Unsigned),
         WYR_MEMBER(wyr_shm_get_image_reply_t, size, 12, 4, Unsigned),
         WYR_MEMBER(wyr_shm_get_image_reply_t, pad0, 16, 16, Unsigned),
 
-        REPLY_HEADER(wyr_shm_create_segment_reply_t),
+        WYR_REPLY_HEADER(wyr_shm_create_segment_reply_t),
         WYR_MEMBER(wyr_shm_create_segment_reply_t, nfd, 1, 1, Unsigned),
         WYR_MEMBER(wyr_shm_create_segment_reply_t, pad0, 8, 24, Unsigned),
     };
     wyrtest::expect_members(rows);
 }
 
-// A field read through its member against the value the protocol gives it,
-// both widened to 64 bits with their own signedness: a 32-bit field read
-// with the wrong sign shows as well as a narrower one.
-#define EXPECT_FIELD(member, expected)                                                             \
-    EXPECT_EQ(static_cast<int64_t>(member), static_cast<int64_t>(expected))
-
-// Each reply below holds, in every field, a value whose bytes no other field
-// and no pad byte holds (pads are 0xA5), with the top bit set: a field read
-// from its neighbour, from a pad or with the wrong sign reads another value.
-Buffer patterned_reply(uint8_t byte1) {
-    Buffer reply(32);
-    reply.fill(0, 32, 0xA5);
-    reply.put8(0, 0x01).put8(1, byte1).put16(2, 0x8283).put32(4, 0x84858687);
-    return reply;
-}
-
-void expect_reply_header(const auto *r) {
-    EXPECT_FIELD(r->response_type, 0x01);
-    EXPECT_FIELD(r->sequence, 0x8283);
-    EXPECT_FIELD(r->length, 0x84858687u);
-}
-
 TEST(ShmReplyFields, QueryVersionReadsUidAndGidUnsigned) {
-    Buffer reply = patterned_reply(0x81);
+    Buffer reply = wyrtest::patterned_reply(32, 0x81);
     reply.put16(8, 0x8889).put16(10, 0x8A8B).put16(12, 0x8C8D).put16(14, 0x8E8F).put8(16, 0x90);
     const auto *r = reply.as<wyr_shm_query_version_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->shared_pixmaps, 0x81);
-    EXPECT_FIELD(r->major_version, 0x8889);
-    EXPECT_FIELD(r->minor_version, 0x8A8B);
-    EXPECT_FIELD(r->uid, 0x8C8D);
-    EXPECT_FIELD(r->gid, 0x8E8F);
-    EXPECT_FIELD(r->pixmap_format, 0x90);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->shared_pixmaps, 0x81);
+    WYR_EXPECT_FIELD(r->major_version, 0x8889);
+    WYR_EXPECT_FIELD(r->minor_version, 0x8A8B);
+    WYR_EXPECT_FIELD(r->uid, 0x8C8D);
+    WYR_EXPECT_FIELD(r->gid, 0x8E8F);
+    WYR_EXPECT_FIELD(r->pixmap_format, 0x90);
 }
 
 TEST(ShmReplyFields, GetImage) {
-    Buffer reply = patterned_reply(0x81);
+    Buffer reply = wyrtest::patterned_reply(32, 0x81);
     reply.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F);
     const auto *r = reply.as<wyr_shm_get_image_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->depth, 0x81);
-    EXPECT_FIELD(r->visual, 0x88898A8Bu);
-    EXPECT_FIELD(r->size, 0x8C8D8E8Fu);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->depth, 0x81);
+    WYR_EXPECT_FIELD(r->visual, 0x88898A8Bu);
+    WYR_EXPECT_FIELD(r->size, 0x8C8D8E8Fu);
 }
 
 TEST(ShmReplyFields, CreateSegment) {
-    Buffer reply = patterned_reply(0x81);
+    Buffer reply = wyrtest::patterned_reply(32, 0x81);
     const auto *r = reply.as<wyr_shm_create_segment_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->nfd, 0x81);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->nfd, 0x81);
 }
 
 } // namespace

@@ -89,4 +89,28 @@ template <size_t N> void expect_members(const MemberRow (&rows)[N]) {
             offset, width, ::wyrtest::Sign::sign                                                   \
     }
 
+// The rows that many records share, each member still a row of its own.
+
+// Bytes 0-3 of every request record: major opcode, minor opcode, length in
+// words, as the core connection library fills them.
+#define WYR_REQUEST_HEADER(record)                                                                 \
+    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
+        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
+        WYR_MEMBER(record, length, 2, 2, Unsigned)
+// Bytes 0 and 2-7 of every reply record: response type, sequence number and
+// length in words.  Byte 1 is each reply's own and stays a row of its record.
+#define WYR_REPLY_HEADER(record)                                                                   \
+    WYR_MEMBER(record, response_type, 0, 1, Unsigned),                                             \
+        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
+// Bytes 0-7 of a reply whose byte 1 is unused (pad0), as in every reply of
+// some extensions.
+#define WYR_REPLY_HEADER_PAD0(record)                                                              \
+    WYR_MEMBER(record, response_type, 0, 1, Unsigned), WYR_MEMBER(record, pad0, 1, 1, Unsigned),   \
+        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
+// A typed iterator: element pointer, signed remaining count, signed byte index.
+#define WYR_ITERATOR(iterator)                                                                     \
+    WYR_MEMBER(iterator, data, 0, sizeof(void *), Record),                                         \
+        WYR_MEMBER(iterator, remaining, sizeof(void *), 4, Signed),                                \
+        WYR_MEMBER(iterator, index, sizeof(void *) + 4, 4, Signed)
+
 #endif

@@ -5,6 +5,7 @@
 #include <wyr/sync.h>
 
 #include "wyr_members.h"
+#include "wyr_reply_fields.h"
 #include "wyr_tables.h"
 
 #include <cstdint>
@@ -14,17 +15,9 @@ namespace {
 
 using namespace wyrtest::names;
 
-// Bytes 0-3 of every request: major opcode, minor opcode, length in words.
-#define REQUEST_HEADER(record)                                                                     \
-    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
-        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
-        WYR_MEMBER(record, length, 2, 2, Unsigned)
-// Bytes 0-7 of every reply of this library: byte 1 is unused in each.
-#define REPLY_HEADER(record)                                                                       \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned), WYR_MEMBER(record, pad0, 1, 1, Unsigned),   \
-        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
 // A request whose one field is a 32-bit identifier at byte 4.
-#define ONE_ID(record, member) REQUEST_HEADER(record), WYR_MEMBER(record, member, 4, 4, Unsigned)
+#define ONE_ID(record, member)                                                                     \
+    WYR_REQUEST_HEADER(record), WYR_MEMBER(record, member, 4, 4, Unsigned)
 // The alarm attributes in value-list order, each a 4-byte unit or two.
 #define ALARM_VALUE_LIST(record)                                                                   \
     WYR_MEMBER(record, counter, 0, 4, Unsigned), WYR_MEMBER(record, value_type, 4, 4, Unsigned),   \
@@ -100,11 +93,11 @@ TEST(SyncMembers, WireRecordsAndValueLists) {
 
 TEST(SyncMembers, Requests) {
     const wyrtest::MemberRow rows[] = {
-        REQUEST_HEADER(wyr_sync_initialize_request_t),
+        WYR_REQUEST_HEADER(wyr_sync_initialize_request_t),
         WYR_MEMBER(wyr_sync_initialize_request_t, desired_major_version, 4, 1, Unsigned),
         WYR_MEMBER(wyr_sync_initialize_request_t, desired_minor_version, 5, 1, Unsigned),
 
-        REQUEST_HEADER(wyr_sync_list_system_counters_request_t),
+        WYR_REQUEST_HEADER(wyr_sync_list_system_counters_request_t),
 
         ONE_ID(wyr_sync_create_counter_request_t, id),
         WYR_MEMBER(wyr_sync_create_counter_request_t, initial_value, 8, 8, Record),
@@ -117,7 +110,7 @@ TEST(SyncMembers, Requests) {
 
         // Await's and AwaitFence's list counts are no fields: the request
         // tables check them by the bytes.
-        REQUEST_HEADER(wyr_sync_await_request_t),
+        WYR_REQUEST_HEADER(wyr_sync_await_request_t),
 
         ONE_ID(wyr_sync_create_alarm_request_t, id),
         WYR_MEMBER(wyr_sync_create_alarm_request_t, value_mask, 8, 4, Unsigned),
@@ -138,98 +131,76 @@ TEST(SyncMembers, Requests) {
         ONE_ID(wyr_sync_reset_fence_request_t, fence),
         ONE_ID(wyr_sync_destroy_fence_request_t, fence),
         ONE_ID(wyr_sync_query_fence_request_t, fence),
-        REQUEST_HEADER(wyr_sync_await_fence_request_t),
+        WYR_REQUEST_HEADER(wyr_sync_await_fence_request_t),
     };
     wyrtest::expect_members(rows);
 }
 
 TEST(SyncMembers, Replies) {
     const wyrtest::MemberRow rows[] = {
-        REPLY_HEADER(wyr_sync_initialize_reply_t),
+        WYR_REPLY_HEADER_PAD0(wyr_sync_initialize_reply_t),
         WYR_MEMBER(wyr_sync_initialize_reply_t, major_version, 8, 1, Unsigned),
         WYR_MEMBER(wyr_sync_initialize_reply_t, minor_version, 9, 1, Unsigned),
         WYR_MEMBER(wyr_sync_initialize_reply_t, pad1, 10, 22, Unsigned),
 
-        REPLY_HEADER(wyr_sync_list_system_counters_reply_t),
+        WYR_REPLY_HEADER_PAD0(wyr_sync_list_system_counters_reply_t),
         WYR_MEMBER(wyr_sync_list_system_counters_reply_t, counters_len, 8, 4, Unsigned),
         WYR_MEMBER(wyr_sync_list_system_counters_reply_t, pad1, 12, 20, Unsigned),
 
-        REPLY_HEADER(wyr_sync_query_counter_reply_t),
+        WYR_REPLY_HEADER_PAD0(wyr_sync_query_counter_reply_t),
         WYR_MEMBER(wyr_sync_query_counter_reply_t, counter_value, 8, 8, Record),
         WYR_MEMBER(wyr_sync_query_counter_reply_t, pad1, 16, 16, Unsigned),
 
-        REPLY_HEADER(wyr_sync_query_alarm_reply_t),
+        WYR_REPLY_HEADER_PAD0(wyr_sync_query_alarm_reply_t),
         WYR_MEMBER(wyr_sync_query_alarm_reply_t, trigger, 8, 20, Record),
         WYR_MEMBER(wyr_sync_query_alarm_reply_t, delta, 28, 8, Record),
         WYR_MEMBER(wyr_sync_query_alarm_reply_t, events, 36, 1, Unsigned),
         WYR_MEMBER(wyr_sync_query_alarm_reply_t, state, 37, 1, Unsigned),
         WYR_MEMBER(wyr_sync_query_alarm_reply_t, pad1, 38, 2, Unsigned),
 
-        REPLY_HEADER(wyr_sync_get_priority_reply_t),
+        WYR_REPLY_HEADER_PAD0(wyr_sync_get_priority_reply_t),
         WYR_MEMBER(wyr_sync_get_priority_reply_t, priority, 8, 4, Signed),
         WYR_MEMBER(wyr_sync_get_priority_reply_t, pad1, 12, 20, Unsigned),
 
-        REPLY_HEADER(wyr_sync_query_fence_reply_t),
+        WYR_REPLY_HEADER_PAD0(wyr_sync_query_fence_reply_t),
         WYR_MEMBER(wyr_sync_query_fence_reply_t, triggered, 8, 1, Unsigned),
         WYR_MEMBER(wyr_sync_query_fence_reply_t, pad1, 9, 23, Unsigned),
     };
     wyrtest::expect_members(rows);
 }
 
-// A field read through its member against the value the protocol gives it,
-// both widened to 64 bits with their own signedness: a 32-bit field read
-// with the wrong sign shows as well as a narrower one.
-#define EXPECT_FIELD(member, expected)                                                             \
-    EXPECT_EQ(static_cast<int64_t>(member), static_cast<int64_t>(expected))
-
-// Each reply below holds, in every field, a value whose bytes no other field
-// and no pad byte holds (pads are 0xA5), with the top bit set: a field read
-// from its neighbour, from a pad or with the wrong sign reads another value.
-Buffer patterned_reply(size_t size) {
-    Buffer reply(size);
-    reply.fill(0, size, 0xA5);
-    reply.put8(0, 0x01).put16(2, 0x8283).put32(4, 0x84858687);
-    return reply;
-}
-
-void expect_reply_header(const auto *r) {
-    EXPECT_FIELD(r->response_type, 0x01);
-    EXPECT_FIELD(r->sequence, 0x8283);
-    EXPECT_FIELD(r->length, 0x84858687u);
-}
-
 TEST(SyncReplyFields, InitializeGetPriorityAndQueryFence) {
-    Buffer initialize = patterned_reply(32);
+    Buffer initialize = wyrtest::patterned_reply(32);
     initialize.put8(8, 0x88).put8(9, 0x89);
     const auto *i = initialize.as<wyr_sync_initialize_reply_t>();
-    expect_reply_header(i);
-    EXPECT_FIELD(i->major_version, 0x88);
-    EXPECT_FIELD(i->minor_version, 0x89);
+    wyrtest::expect_reply_header(i);
+    WYR_EXPECT_FIELD(i->major_version, 0x88);
+    WYR_EXPECT_FIELD(i->minor_version, 0x89);
 
-    Buffer priority = patterned_reply(32);
+    Buffer priority = wyrtest::patterned_reply(32);
     priority.put32(8, 0x88898A8B);
     const auto *p = priority.as<wyr_sync_get_priority_reply_t>();
-    expect_reply_header(p);
-    EXPECT_FIELD(p->priority, -0x77767575); // 0x88898A8B as signed 32 bits
+    wyrtest::expect_reply_header(p);
+    WYR_EXPECT_FIELD(p->priority, -0x77767575); // 0x88898A8B as signed 32 bits
 
-    Buffer fence = patterned_reply(32);
+    Buffer fence = wyrtest::patterned_reply(32);
     fence.put8(8, 0x88);
     const auto *f = fence.as<wyr_sync_query_fence_reply_t>();
-    expect_reply_header(f);
-    EXPECT_FIELD(f->triggered, 0x88);
+    wyrtest::expect_reply_header(f);
+    WYR_EXPECT_FIELD(f->triggered, 0x88);
 }
 
 TEST(SyncReplyFields, QueryCounterValueHighHalfSigned) {
-    Buffer reply = patterned_reply(32);
+    Buffer reply = wyrtest::patterned_reply(32);
     reply.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F);
     const auto *r = reply.as<wyr_sync_query_counter_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->counter_value.hi, -0x77767575); // 0x88898A8B as signed 32 bits
-    EXPECT_FIELD(r->counter_value.lo, 0x8C8D8E8Fu);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->counter_value.hi, -0x77767575); // 0x88898A8B as signed 32 bits
+    WYR_EXPECT_FIELD(r->counter_value.lo, 0x8C8D8E8Fu);
 }
 
 TEST(SyncReplyFields, QueryAlarmTriggerDeltaEventsAndState) {
-    Buffer reply = patterned_reply(40);
+    Buffer reply = wyrtest::patterned_reply(40);
     reply.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F); // trigger counter, wait type
     reply.put32(16, 0x90919293)
         .put32(20, 0x94959697)
@@ -237,35 +208,35 @@ TEST(SyncReplyFields, QueryAlarmTriggerDeltaEventsAndState) {
     reply.put32(28, 0x9C9D9E9F).put32(32, 0xA0A1A2A3); // delta
     reply.put8(36, 0xA4).put8(37, 0xA6);
     const auto *r = reply.as<wyr_sync_query_alarm_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->trigger.counter, 0x88898A8Bu);
-    EXPECT_FIELD(r->trigger.wait_type, 0x8C8D8E8Fu);
-    EXPECT_FIELD(r->trigger.wait_value.hi, -0x6F6E6D6D); // 0x90919293 as signed 32 bits
-    EXPECT_FIELD(r->trigger.wait_value.lo, 0x94959697u);
-    EXPECT_FIELD(r->trigger.test_type, 0x98999A9Bu);
-    EXPECT_FIELD(r->delta.hi, -0x63626161); // 0x9C9D9E9F
-    EXPECT_FIELD(r->delta.lo, 0xA0A1A2A3u);
-    EXPECT_FIELD(r->events, 0xA4);
-    EXPECT_FIELD(r->state, 0xA6);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->trigger.counter, 0x88898A8Bu);
+    WYR_EXPECT_FIELD(r->trigger.wait_type, 0x8C8D8E8Fu);
+    WYR_EXPECT_FIELD(r->trigger.wait_value.hi, -0x6F6E6D6D); // 0x90919293 as signed 32 bits
+    WYR_EXPECT_FIELD(r->trigger.wait_value.lo, 0x94959697u);
+    WYR_EXPECT_FIELD(r->trigger.test_type, 0x98999A9Bu);
+    WYR_EXPECT_FIELD(r->delta.hi, -0x63626161); // 0x9C9D9E9F
+    WYR_EXPECT_FIELD(r->delta.lo, 0xA0A1A2A3u);
+    WYR_EXPECT_FIELD(r->events, 0xA4);
+    WYR_EXPECT_FIELD(r->state, 0xA6);
 }
 
 TEST(SyncReplyFields, ListSystemCountersCountAndCounterFields) {
     // One counter of a 2-byte name at 32: 16 bytes.
-    Buffer reply = patterned_reply(48);
+    Buffer reply = wyrtest::patterned_reply(48);
     reply.put32(8, 1);
     reply.put32(32, 0xA0A1A2A3).put32(36, 0xA4A6A7A8).put32(40, 0xA8A9AAAB).put16(44, 2);
     std::memcpy(reply.data() + 46, "ms", 2);
     const auto *r = reply.as<wyr_sync_list_system_counters_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->counters_len, 1u);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->counters_len, 1u);
     EXPECT_EQ(wyr_sync_list_system_counters_counters_length(r), 1);
     EXPECT_EQ(wyr_sync_list_system_counters_sizeof(r), 48);
     const wyr_sync_systemcounter_iterator_t i = wyr_sync_list_system_counters_counters_iterator(r);
     expect_at(i, reply.data(), {32, 1, 32});
-    EXPECT_FIELD(i.data->counter, 0xA0A1A2A3u);
-    EXPECT_FIELD(i.data->resolution.hi, -0x5B595858); // 0xA4A6A7A8 as signed 32 bits
-    EXPECT_FIELD(i.data->resolution.lo, 0xA8A9AAABu);
-    EXPECT_FIELD(i.data->name_len, 2);
+    WYR_EXPECT_FIELD(i.data->counter, 0xA0A1A2A3u);
+    WYR_EXPECT_FIELD(i.data->resolution.hi, -0x5B595858); // 0xA4A6A7A8 as signed 32 bits
+    WYR_EXPECT_FIELD(i.data->resolution.lo, 0xA8A9AAABu);
+    WYR_EXPECT_FIELD(i.data->name_len, 2);
     EXPECT_EQ(static_cast<const void *>(wyr_sync_systemcounter_name(i.data)), reply.data() + 46);
 }
 

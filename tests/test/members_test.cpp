@@ -4,36 +4,28 @@
 #include <wyr/test.h>
 
 #include "wyr_members.h"
+#include "wyr_reply_fields.h"
 #include "wyr_tables.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
-static_assert(std::endian::native == std::endian::little,
-              "the patterned replies' expected values are written in little-endian order");
-
-// The request header that the core connection library fills.
-#define REQUEST_HEADER(R)                                                                          \
-    WYR_MEMBER(R, major_opcode, 0, 1, Unsigned), WYR_MEMBER(R, minor_opcode, 1, 1, Unsigned),      \
-        WYR_MEMBER(R, length, 2, 2, Unsigned)
-
 TEST(XtestMembers, RequestRecords) {
     using FI = wyr_test_fake_input_request_t;
     const wyrtest::MemberRow rows[] = {
-        REQUEST_HEADER(wyr_test_get_version_request_t),
+        WYR_REQUEST_HEADER(wyr_test_get_version_request_t),
         WYR_MEMBER(wyr_test_get_version_request_t, major_version, 4, 1, Unsigned),
         WYR_MEMBER(wyr_test_get_version_request_t, pad0, 5, 1, Unsigned),
         WYR_MEMBER(wyr_test_get_version_request_t, minor_version, 6, 2, Unsigned),
 
         // the window first, the cursor second
-        REQUEST_HEADER(wyr_test_compare_cursor_request_t),
+        WYR_REQUEST_HEADER(wyr_test_compare_cursor_request_t),
         WYR_MEMBER(wyr_test_compare_cursor_request_t, window, 4, 4, Unsigned),
         WYR_MEMBER(wyr_test_compare_cursor_request_t, cursor, 8, 4, Unsigned),
 
-        REQUEST_HEADER(FI),
+        WYR_REQUEST_HEADER(FI),
         WYR_MEMBER(FI, type, 4, 1, Unsigned),
         WYR_MEMBER(FI, detail, 5, 1, Unsigned),
         WYR_MEMBER(FI, pad0, 6, 2, Unsigned),
@@ -45,7 +37,7 @@ TEST(XtestMembers, RequestRecords) {
         WYR_MEMBER(FI, pad2, 28, 7, Unsigned),
         WYR_MEMBER(FI, deviceid, 35, 1, Unsigned),
 
-        REQUEST_HEADER(wyr_test_grab_control_request_t),
+        WYR_REQUEST_HEADER(wyr_test_grab_control_request_t),
         WYR_MEMBER(wyr_test_grab_control_request_t, impervious, 4, 1, Unsigned),
         WYR_MEMBER(wyr_test_grab_control_request_t, pad0, 5, 3, Unsigned),
     };
@@ -62,17 +54,13 @@ TEST(XtestMembers, ReplyRecordsAndCookies) {
     using CC = wyr_test_compare_cursor_reply_t;
     const wyrtest::MemberRow rows[] = {
         // the major version travels in the reply header's byte 1
-        WYR_MEMBER(GV, response_type, 0, 1, Unsigned),
+        WYR_REPLY_HEADER(GV),
         WYR_MEMBER(GV, major_version, 1, 1, Unsigned),
-        WYR_MEMBER(GV, sequence, 2, 2, Unsigned),
-        WYR_MEMBER(GV, length, 4, 4, Unsigned),
         WYR_MEMBER(GV, minor_version, 8, 2, Unsigned),
         WYR_MEMBER(GV, pad0, 10, 22, Unsigned),
 
-        WYR_MEMBER(CC, response_type, 0, 1, Unsigned),
+        WYR_REPLY_HEADER(CC),
         WYR_MEMBER(CC, same, 1, 1, Unsigned),
-        WYR_MEMBER(CC, sequence, 2, 2, Unsigned),
-        WYR_MEMBER(CC, length, 4, 4, Unsigned),
         WYR_MEMBER(CC, pad0, 8, 24, Unsigned),
 
         WYR_MEMBER(wyr_test_get_version_cookie_t, sequence, 0, 4, Unsigned),
@@ -84,36 +72,18 @@ TEST(XtestMembers, ReplyRecordsAndCookies) {
     EXPECT_EQ(sizeof(CC), 32u);
 }
 
-// A reply whose byte i holds 0x80 + i: every field reads a value of its own
-// that no pad byte or neighbouring field holds.
-wyrtest::Buffer patterned(size_t size) {
-    wyrtest::Buffer b(size);
-    for (size_t i = 0; i < size; ++i)
-        b.put8(i, uint8_t(0x80 + (i & 0x7F)));
-    return b;
-}
-
-// Compared as wide signed values, so that a member read with the wrong
-// signedness cannot compare equal.
-#define EXPECT_READS(record, member, value)                                                        \
-    EXPECT_EQ(static_cast<long long>((record)->member), static_cast<long long>(value)) << #member
-
 TEST(XtestReplyFields, EachFieldReadsItsOwnBytes) {
-    const auto reply = patterned(32);
+    const auto reply = wyrtest::counting_reply(32);
     {
         const auto *r = reply.as<wyr_test_get_version_reply_t>();
-        EXPECT_READS(r, response_type, 0x80);
-        EXPECT_READS(r, major_version, 0x81);
-        EXPECT_READS(r, sequence, 0x8382);
-        EXPECT_READS(r, length, 0x87868584u);
-        EXPECT_READS(r, minor_version, 0x8988);
+        wyrtest::expect_counting_header(r);
+        WYR_EXPECT_FIELD(r->major_version, 0x81);
+        WYR_EXPECT_FIELD(r->minor_version, 0x8988);
     }
     {
         const auto *r = reply.as<wyr_test_compare_cursor_reply_t>();
-        EXPECT_READS(r, response_type, 0x80);
-        EXPECT_READS(r, same, 0x81);
-        EXPECT_READS(r, sequence, 0x8382);
-        EXPECT_READS(r, length, 0x87868584u);
+        wyrtest::expect_counting_header(r);
+        WYR_EXPECT_FIELD(r->same, 0x81);
     }
 }
 

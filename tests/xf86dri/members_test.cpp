@@ -6,9 +6,9 @@
 #include <wyr/xf86dri.h>
 
 #include "wyr_members.h"
+#include "wyr_reply_fields.h"
 #include "wyr_tables.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,20 +16,9 @@ namespace {
 
 using namespace wyrtest::names;
 
-static_assert(std::endian::native == std::endian::little,
-              "the patterned replies' expected values are written in little-endian order");
-
-// The request header that the core connection library fills.
-#define REQUEST_HEADER(R)                                                                          \
-    WYR_MEMBER(R, major_opcode, 0, 1, Unsigned), WYR_MEMBER(R, minor_opcode, 1, 1, Unsigned),      \
-        WYR_MEMBER(R, length, 2, 2, Unsigned)
-// The reply header, with the unused byte 1 of every XFree86-DRI reply.
-#define REPLY_HEADER(R)                                                                            \
-    WYR_MEMBER(R, response_type, 0, 1, Unsigned), WYR_MEMBER(R, pad0, 1, 1, Unsigned),             \
-        WYR_MEMBER(R, sequence, 2, 2, Unsigned), WYR_MEMBER(R, length, 4, 4, Unsigned)
 // The requests that carry the screen alone, and those that carry the screen
 // and one more 32-bit value.
-#define SCREEN(R) REQUEST_HEADER(R), WYR_MEMBER(R, screen, 4, 4, Unsigned)
+#define SCREEN(R) WYR_REQUEST_HEADER(R), WYR_MEMBER(R, screen, 4, 4, Unsigned)
 #define SCREEN_AND(R, second) SCREEN(R), WYR_MEMBER(R, second, 8, 4, Unsigned)
 
 TEST(Xf86driMembers, ClipRectangleAndItsIterator) {
@@ -41,9 +30,7 @@ TEST(Xf86driMembers, ClipRectangleAndItsIterator) {
         WYR_MEMBER(CR, x2, 4, 2, Unsigned),
         WYR_MEMBER(CR, y2, 6, 2, Unsigned),
 
-        WYR_MEMBER(It, data, 0, sizeof(void *), Record),
-        WYR_MEMBER(It, remaining, sizeof(void *), 4, Signed),
-        WYR_MEMBER(It, index, sizeof(void *) + 4, 4, Signed),
+        WYR_ITERATOR(It),
     };
     wyrtest::expect_members(rows);
     EXPECT_EQ(sizeof(CR), 8u);
@@ -53,7 +40,7 @@ TEST(Xf86driMembers, ClipRectangleAndItsIterator) {
 
 TEST(Xf86driMembers, RequestRecords) {
     const wyrtest::MemberRow rows[] = {
-        REQUEST_HEADER(wyr_xf86dri_query_version_request_t),
+        WYR_REQUEST_HEADER(wyr_xf86dri_query_version_request_t),
         SCREEN(wyr_xf86dri_query_direct_rendering_capable_request_t),
         SCREEN(wyr_xf86dri_open_connection_request_t),
         SCREEN(wyr_xf86dri_close_connection_request_t),
@@ -94,39 +81,39 @@ TEST(Xf86driMembers, ReplyRecords) {
     using GDEV = wyr_xf86dri_get_device_info_reply_t;
     using AC = wyr_xf86dri_auth_connection_reply_t;
     const wyrtest::MemberRow rows[] = {
-        REPLY_HEADER(QV),
+        WYR_REPLY_HEADER_PAD0(QV),
         WYR_MEMBER(QV, dri_major_version, 8, 2, Unsigned),
         WYR_MEMBER(QV, dri_minor_version, 10, 2, Unsigned),
         WYR_MEMBER(QV, dri_minor_patch, 12, 4, Unsigned),
         WYR_MEMBER(QV, pad1, 16, 16, Unsigned),
 
-        REPLY_HEADER(QDRC),
+        WYR_REPLY_HEADER_PAD0(QDRC),
         WYR_MEMBER(QDRC, is_capable, 8, 1, Unsigned),
         WYR_MEMBER(QDRC, pad1, 9, 23, Unsigned),
 
-        REPLY_HEADER(OC),
+        WYR_REPLY_HEADER_PAD0(OC),
         WYR_MEMBER(OC, sarea_handle_low, 8, 4, Unsigned),
         WYR_MEMBER(OC, sarea_handle_high, 12, 4, Unsigned),
         WYR_MEMBER(OC, bus_id_len, 16, 4, Unsigned),
         WYR_MEMBER(OC, pad1, 20, 12, Unsigned),
 
-        REPLY_HEADER(GCDN),
+        WYR_REPLY_HEADER_PAD0(GCDN),
         WYR_MEMBER(GCDN, client_driver_major_version, 8, 4, Unsigned),
         WYR_MEMBER(GCDN, client_driver_minor_version, 12, 4, Unsigned),
         WYR_MEMBER(GCDN, client_driver_patch_version, 16, 4, Unsigned),
         WYR_MEMBER(GCDN, client_driver_name_len, 20, 4, Unsigned),
         WYR_MEMBER(GCDN, pad1, 24, 8, Unsigned),
 
-        REPLY_HEADER(CC),
+        WYR_REPLY_HEADER_PAD0(CC),
         WYR_MEMBER(CC, hw_context, 8, 4, Unsigned),
         WYR_MEMBER(CC, pad1, 12, 20, Unsigned),
 
-        REPLY_HEADER(CD),
+        WYR_REPLY_HEADER_PAD0(CD),
         WYR_MEMBER(CD, hw_drawable_handle, 8, 4, Unsigned),
         WYR_MEMBER(CD, pad1, 12, 20, Unsigned),
 
         // the one 36-byte fixed part: the back count lies past byte 32
-        REPLY_HEADER(GDI),
+        WYR_REPLY_HEADER_PAD0(GDI),
         WYR_MEMBER(GDI, drawable_table_index, 8, 4, Unsigned),
         WYR_MEMBER(GDI, drawable_table_stamp, 12, 4, Unsigned),
         WYR_MEMBER(GDI, drawable_origin_x, 16, 2, Signed),
@@ -138,7 +125,7 @@ TEST(Xf86driMembers, ReplyRecords) {
         WYR_MEMBER(GDI, back_y, 30, 2, Signed),
         WYR_MEMBER(GDI, num_back_clip_rects, 32, 4, Unsigned),
 
-        REPLY_HEADER(GDEV),
+        WYR_REPLY_HEADER_PAD0(GDEV),
         WYR_MEMBER(GDEV, framebuffer_handle_low, 8, 4, Unsigned),
         WYR_MEMBER(GDEV, framebuffer_handle_high, 12, 4, Unsigned),
         WYR_MEMBER(GDEV, framebuffer_origin_offset, 16, 4, Unsigned),
@@ -146,7 +133,7 @@ TEST(Xf86driMembers, ReplyRecords) {
         WYR_MEMBER(GDEV, framebuffer_stride, 24, 4, Unsigned),
         WYR_MEMBER(GDEV, device_private_size, 28, 4, Unsigned),
 
-        REPLY_HEADER(AC),
+        WYR_REPLY_HEADER_PAD0(AC),
         WYR_MEMBER(AC, authenticated, 8, 4, Unsigned),
         WYR_MEMBER(AC, pad1, 12, 20, Unsigned),
     };
@@ -178,81 +165,65 @@ TEST(Xf86driMembers, Cookies) {
     wyrtest::expect_members(rows);
 }
 
-// A reply whose byte i holds 0x80 + i: every field reads a value of its own
-// that no pad byte or neighbouring field holds.
-wyrtest::Buffer patterned(size_t size) {
-    wyrtest::Buffer b(size);
-    for (size_t i = 0; i < size; ++i)
-        b.put8(i, uint8_t(0x80 + (i & 0x7F)));
-    return b;
-}
-
-// Compared as wide signed values, so that a member read with the wrong
-// signedness cannot compare equal.
-#define EXPECT_READS(record, member, value)                                                        \
-    EXPECT_EQ(static_cast<long long>((record)->member), static_cast<long long>(value)) << #member
-
 TEST(Xf86driReplyFields, EachFieldReadsItsOwnBytes) {
-    const auto reply = patterned(36);
+    const auto reply = wyrtest::counting_reply(36);
     {
         const auto *r = reply.as<wyr_xf86dri_query_version_reply_t>();
-        EXPECT_READS(r, response_type, 0x80);
-        EXPECT_READS(r, sequence, 0x8382);
-        EXPECT_READS(r, length, 0x87868584u);
-        EXPECT_READS(r, dri_major_version, 0x8988);
-        EXPECT_READS(r, dri_minor_version, 0x8B8A);
-        EXPECT_READS(r, dri_minor_patch, 0x8F8E8D8Cu);
+        wyrtest::expect_counting_header(r);
+        WYR_EXPECT_FIELD(r->dri_major_version, 0x8988);
+        WYR_EXPECT_FIELD(r->dri_minor_version, 0x8B8A);
+        WYR_EXPECT_FIELD(r->dri_minor_patch, 0x8F8E8D8Cu);
     }
     {
         const auto *r = reply.as<wyr_xf86dri_query_direct_rendering_capable_reply_t>();
-        EXPECT_READS(r, is_capable, 0x88);
+        WYR_EXPECT_FIELD(r->is_capable, 0x88);
     }
     {
         const auto *r = reply.as<wyr_xf86dri_open_connection_reply_t>();
-        EXPECT_READS(r, sarea_handle_low, 0x8B8A8988u);
-        EXPECT_READS(r, sarea_handle_high, 0x8F8E8D8Cu);
-        EXPECT_READS(r, bus_id_len, 0x93929190u);
+        WYR_EXPECT_FIELD(r->sarea_handle_low, 0x8B8A8988u);
+        WYR_EXPECT_FIELD(r->sarea_handle_high, 0x8F8E8D8Cu);
+        WYR_EXPECT_FIELD(r->bus_id_len, 0x93929190u);
     }
     {
         const auto *r = reply.as<wyr_xf86dri_get_client_driver_name_reply_t>();
-        EXPECT_READS(r, client_driver_major_version, 0x8B8A8988u);
-        EXPECT_READS(r, client_driver_minor_version, 0x8F8E8D8Cu);
-        EXPECT_READS(r, client_driver_patch_version, 0x93929190u);
-        EXPECT_READS(r, client_driver_name_len, 0x97969594u);
+        WYR_EXPECT_FIELD(r->client_driver_major_version, 0x8B8A8988u);
+        WYR_EXPECT_FIELD(r->client_driver_minor_version, 0x8F8E8D8Cu);
+        WYR_EXPECT_FIELD(r->client_driver_patch_version, 0x93929190u);
+        WYR_EXPECT_FIELD(r->client_driver_name_len, 0x97969594u);
     }
     {
         const auto *r = reply.as<wyr_xf86dri_create_context_reply_t>();
-        EXPECT_READS(r, hw_context, 0x8B8A8988u);
+        WYR_EXPECT_FIELD(r->hw_context, 0x8B8A8988u);
     }
     {
         const auto *r = reply.as<wyr_xf86dri_create_drawable_reply_t>();
-        EXPECT_READS(r, hw_drawable_handle, 0x8B8A8988u);
+        WYR_EXPECT_FIELD(r->hw_drawable_handle, 0x8B8A8988u);
     }
     {
         const auto *r = reply.as<wyr_xf86dri_get_drawable_info_reply_t>();
-        EXPECT_READS(r, drawable_table_index, 0x8B8A8988u);
-        EXPECT_READS(r, drawable_table_stamp, 0x8F8E8D8Cu);
-        EXPECT_READS(r, drawable_origin_x, int16_t(0x9190));
-        EXPECT_READS(r, drawable_origin_y, int16_t(0x9392));
-        EXPECT_READS(r, drawable_size_w, int16_t(0x9594));
-        EXPECT_READS(r, drawable_size_h, int16_t(0x9796));
-        EXPECT_READS(r, num_clip_rects, 0x9B9A9998u);
-        EXPECT_READS(r, back_x, int16_t(0x9D9C));
-        EXPECT_READS(r, back_y, int16_t(0x9F9E));
-        EXPECT_READS(r, num_back_clip_rects, 0xA3A2A1A0u);
+        WYR_EXPECT_FIELD(r->drawable_table_index, 0x8B8A8988u);
+        WYR_EXPECT_FIELD(r->drawable_table_stamp, 0x8F8E8D8Cu);
+        WYR_EXPECT_FIELD(r->drawable_origin_x, int16_t(0x9190));
+        WYR_EXPECT_FIELD(r->drawable_origin_y, int16_t(0x9392));
+        WYR_EXPECT_FIELD(r->drawable_size_w, int16_t(0x9594));
+        WYR_EXPECT_FIELD(r->drawable_size_h, int16_t(0x9796));
+        WYR_EXPECT_FIELD(r->num_clip_rects, 0x9B9A9998u);
+        WYR_EXPECT_FIELD(r->back_x, int16_t(0x9D9C));
+        WYR_EXPECT_FIELD(r->back_y, int16_t(0x9F9E));
+        WYR_EXPECT_FIELD(r->num_back_clip_rects, 0xA3A2A1A0u);
     }
     {
         const auto *r = reply.as<wyr_xf86dri_get_device_info_reply_t>();
-        EXPECT_READS(r, framebuffer_handle_low, 0x8B8A8988u);
-        EXPECT_READS(r, framebuffer_handle_high, 0x8F8E8D8Cu);
-        EXPECT_READS(r, framebuffer_origin_offset, 0x93929190u);
-        EXPECT_READS(r, framebuffer_size, 0x97969594u);
-        EXPECT_READS(r, framebuffer_stride, 0x9B9A9998u);
-        EXPECT_READS(r, device_private_size, 0x9F9E9D9Cu);
+        WYR_EXPECT_FIELD(r->framebuffer_handle_low, 0x8B8A8988u);
+        WYR_EXPECT_FIELD(r->framebuffer_handle_high, 0x8F8E8D8Cu);
+        WYR_EXPECT_FIELD(r->framebuffer_origin_offset, 0x93929190u);
+        WYR_EXPECT_FIELD(r->framebuffer_size, 0x97969594u);
+        WYR_EXPECT_FIELD(r->framebuffer_stride, 0x9B9A9998u);
+        WYR_EXPECT_FIELD(r->device_private_size, 0x9F9E9D9Cu);
     }
     {
         const auto *r = reply.as<wyr_xf86dri_auth_connection_reply_t>();
-        EXPECT_READS(r, authenticated, 0x8B8A8988u);
+        WYR_EXPECT_FIELD(r->authenticated, 0x8B8A8988u);
     }
 }
 
@@ -260,7 +231,7 @@ TEST(Xf86driReplyFields, EachFieldReadsItsOwnBytes) {
 // patterned neighbours, so a length read from a neighbour or a pad shows.
 TEST(Xf86driReplyFields, CountedPartsAreReadFromTheirOwnCounts) {
     {
-        auto reply = patterned(37);
+        auto reply = wyrtest::counting_reply(37);
         reply.put32(16, 5);
         const auto *r = reply.as<wyr_xf86dri_open_connection_reply_t>();
         EXPECT_EQ(offset_of(wyr_xf86dri_open_connection_bus_id(r), r), 32);
@@ -269,7 +240,7 @@ TEST(Xf86driReplyFields, CountedPartsAreReadFromTheirOwnCounts) {
         EXPECT_EQ(wyr_xf86dri_open_connection_sizeof(r), 37);
     }
     {
-        auto reply = patterned(38);
+        auto reply = wyrtest::counting_reply(38);
         reply.put32(20, 6);
         const auto *r = reply.as<wyr_xf86dri_get_client_driver_name_reply_t>();
         EXPECT_EQ(offset_of(wyr_xf86dri_get_client_driver_name_client_driver_name(r), r), 32);
@@ -278,7 +249,7 @@ TEST(Xf86driReplyFields, CountedPartsAreReadFromTheirOwnCounts) {
         EXPECT_EQ(wyr_xf86dri_get_client_driver_name_sizeof(r), 38);
     }
     {
-        auto reply = patterned(40);
+        auto reply = wyrtest::counting_reply(40);
         reply.put32(28, 2);
         const auto *r = reply.as<wyr_xf86dri_get_device_info_reply_t>();
         EXPECT_EQ(offset_of(wyr_xf86dri_get_device_info_device_private(r), r), 32);
@@ -293,7 +264,7 @@ TEST(Xf86driReplyFields, CountedPartsAreReadFromTheirOwnCounts) {
 // each rectangle's corners read their own bytes as unsigned values, as the
 // kernel's clip rectangle holds them.
 TEST(Xf86driReplyFields, ClipRectanglesAreReadFromTheirCountsAsUnsignedCorners) {
-    auto reply = patterned(60);
+    auto reply = wyrtest::counting_reply(60);
     reply.put32(4, 7).put32(24, 1).put32(32, 2);
     const auto *r = reply.as<wyr_xf86dri_get_drawable_info_reply_t>();
 
@@ -307,18 +278,18 @@ TEST(Xf86driReplyFields, ClipRectanglesAreReadFromTheirCountsAsUnsignedCorners) 
     expect_at(wyr_xf86dri_get_drawable_info_back_clip_rects_iterator(r), r, {44, 2, 44});
     EXPECT_EQ(wyr_xf86dri_get_drawable_info_sizeof(r), 60);
 
-    EXPECT_READS(clip, x1, 0xA5A4);
-    EXPECT_READS(clip, y1, 0xA7A6);
-    EXPECT_READS(clip, x2, 0xA9A8);
-    EXPECT_READS(clip, y2, 0xABAA);
-    EXPECT_READS(&back[0], x1, 0xADAC);
-    EXPECT_READS(&back[0], y1, 0xAFAE);
-    EXPECT_READS(&back[0], x2, 0xB1B0);
-    EXPECT_READS(&back[0], y2, 0xB3B2);
-    EXPECT_READS(&back[1], x1, 0xB5B4);
-    EXPECT_READS(&back[1], y1, 0xB7B6);
-    EXPECT_READS(&back[1], x2, 0xB9B8);
-    EXPECT_READS(&back[1], y2, 0xBBBA);
+    WYR_EXPECT_FIELD(clip->x1, 0xA5A4);
+    WYR_EXPECT_FIELD(clip->y1, 0xA7A6);
+    WYR_EXPECT_FIELD(clip->x2, 0xA9A8);
+    WYR_EXPECT_FIELD(clip->y2, 0xABAA);
+    WYR_EXPECT_FIELD(back[0].x1, 0xADAC);
+    WYR_EXPECT_FIELD(back[0].y1, 0xAFAE);
+    WYR_EXPECT_FIELD(back[0].x2, 0xB1B0);
+    WYR_EXPECT_FIELD(back[0].y2, 0xB3B2);
+    WYR_EXPECT_FIELD(back[1].x1, 0xB5B4);
+    WYR_EXPECT_FIELD(back[1].y1, 0xB7B6);
+    WYR_EXPECT_FIELD(back[1].x2, 0xB9B8);
+    WYR_EXPECT_FIELD(back[1].y2, 0xBBBA);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <wyr/xfixes.h>
 
 #include "wyr_members.h"
+#include "wyr_reply_fields.h"
 #include "wyr_tables.h"
 
 #include <cstdint>
@@ -14,17 +15,9 @@ namespace {
 
 using namespace wyrtest::names;
 
-// Bytes 0-3 of every request: major opcode, minor opcode, length in words.
-#define REQUEST_HEADER(record)                                                                     \
-    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
-        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
-        WYR_MEMBER(record, length, 2, 2, Unsigned)
-// Bytes 0-7 of every reply of this library: byte 1 is unused in each.
-#define REPLY_HEADER(record)                                                                       \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned), WYR_MEMBER(record, pad0, 1, 1, Unsigned),   \
-        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
 // A request whose one field is a 32-bit identifier at byte 4.
-#define ONE_ID(record, member) REQUEST_HEADER(record), WYR_MEMBER(record, member, 4, 4, Unsigned)
+#define ONE_ID(record, member)                                                                     \
+    WYR_REQUEST_HEADER(record), WYR_MEMBER(record, member, 4, 4, Unsigned)
 // Two identifiers at bytes 4 and 8.
 #define TWO_IDS(record, first, second)                                                             \
     ONE_ID(record, first), WYR_MEMBER(record, second, 8, 4, Unsigned)
@@ -33,7 +26,7 @@ using namespace wyrtest::names;
     TWO_IDS(record, source1, source2), WYR_MEMBER(record, destination, 12, 4, Unsigned)
 // The cursor image of GetCursorImage and GetCursorImageAndName.
 #define CURSOR_IMAGE(record)                                                                       \
-    REPLY_HEADER(record), WYR_MEMBER(record, x, 8, 2, Signed),                                     \
+    WYR_REPLY_HEADER_PAD0(record), WYR_MEMBER(record, x, 8, 2, Signed),                            \
         WYR_MEMBER(record, y, 10, 2, Signed), WYR_MEMBER(record, width, 12, 2, Unsigned),          \
         WYR_MEMBER(record, height, 14, 2, Unsigned), WYR_MEMBER(record, xhot, 16, 2, Unsigned),    \
         WYR_MEMBER(record, yhot, 18, 2, Unsigned),                                                 \
@@ -97,11 +90,11 @@ TEST(XfixesMembers, RecordSizes) {
 
 TEST(XfixesMembers, Requests) {
     const wyrtest::MemberRow rows[] = {
-        REQUEST_HEADER(wyr_xfixes_query_version_request_t),
+        WYR_REQUEST_HEADER(wyr_xfixes_query_version_request_t),
         WYR_MEMBER(wyr_xfixes_query_version_request_t, client_major_version, 4, 4, Unsigned),
         WYR_MEMBER(wyr_xfixes_query_version_request_t, client_minor_version, 8, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_xfixes_change_save_set_request_t),
+        WYR_REQUEST_HEADER(wyr_xfixes_change_save_set_request_t),
         WYR_MEMBER(wyr_xfixes_change_save_set_request_t, mode, 4, 1, Unsigned),
         WYR_MEMBER(wyr_xfixes_change_save_set_request_t, target, 5, 1, Unsigned),
         WYR_MEMBER(wyr_xfixes_change_save_set_request_t, map, 6, 1, Unsigned),
@@ -112,7 +105,7 @@ TEST(XfixesMembers, Requests) {
         WYR_MEMBER(wyr_xfixes_select_selection_input_request_t, event_mask, 12, 4, Unsigned),
         TWO_IDS(wyr_xfixes_select_cursor_input_request_t, window, event_mask),
 
-        REQUEST_HEADER(wyr_xfixes_get_cursor_image_request_t),
+        WYR_REQUEST_HEADER(wyr_xfixes_get_cursor_image_request_t),
 
         // CreateRegion's and SetRegion's rectangle count is no field: the
         // request tables check it by the bytes.
@@ -161,7 +154,7 @@ TEST(XfixesMembers, Requests) {
         WYR_MEMBER(wyr_xfixes_set_cursor_name_request_t, pad0, 10, 2, Unsigned),
 
         ONE_ID(wyr_xfixes_get_cursor_name_request_t, cursor),
-        REQUEST_HEADER(wyr_xfixes_get_cursor_image_and_name_request_t),
+        WYR_REQUEST_HEADER(wyr_xfixes_get_cursor_image_and_name_request_t),
         TWO_IDS(wyr_xfixes_change_cursor_request_t, source, destination),
 
         ONE_ID(wyr_xfixes_change_cursor_by_name_request_t, src),
@@ -188,14 +181,14 @@ TEST(XfixesMembers, Requests) {
 
         ONE_ID(wyr_xfixes_delete_pointer_barrier_request_t, barrier),
         ONE_ID(wyr_xfixes_set_client_disconnect_mode_request_t, disconnect_mode),
-        REQUEST_HEADER(wyr_xfixes_get_client_disconnect_mode_request_t),
+        WYR_REQUEST_HEADER(wyr_xfixes_get_client_disconnect_mode_request_t),
     };
     wyrtest::expect_members(rows);
 }
 
 TEST(XfixesMembers, Replies) {
     const wyrtest::MemberRow rows[] = {
-        REPLY_HEADER(wyr_xfixes_query_version_reply_t),
+        WYR_REPLY_HEADER_PAD0(wyr_xfixes_query_version_reply_t),
         WYR_MEMBER(wyr_xfixes_query_version_reply_t, major_version, 8, 4, Unsigned),
         WYR_MEMBER(wyr_xfixes_query_version_reply_t, minor_version, 12, 4, Unsigned),
         WYR_MEMBER(wyr_xfixes_query_version_reply_t, pad1, 16, 16, Unsigned),
@@ -203,11 +196,11 @@ TEST(XfixesMembers, Replies) {
         CURSOR_IMAGE(wyr_xfixes_get_cursor_image_reply_t),
         WYR_MEMBER(wyr_xfixes_get_cursor_image_reply_t, pad1, 24, 8, Unsigned),
 
-        REPLY_HEADER(wyr_xfixes_fetch_region_reply_t),
+        WYR_REPLY_HEADER_PAD0(wyr_xfixes_fetch_region_reply_t),
         WYR_MEMBER(wyr_xfixes_fetch_region_reply_t, extents, 8, 8, Record),
         WYR_MEMBER(wyr_xfixes_fetch_region_reply_t, pad1, 16, 16, Unsigned),
 
-        REPLY_HEADER(wyr_xfixes_get_cursor_name_reply_t),
+        WYR_REPLY_HEADER_PAD0(wyr_xfixes_get_cursor_name_reply_t),
         WYR_MEMBER(wyr_xfixes_get_cursor_name_reply_t, atom, 8, 4, Unsigned),
         WYR_MEMBER(wyr_xfixes_get_cursor_name_reply_t, nbytes, 12, 2, Unsigned),
         WYR_MEMBER(wyr_xfixes_get_cursor_name_reply_t, pad1, 14, 18, Unsigned),
@@ -217,48 +210,26 @@ TEST(XfixesMembers, Replies) {
         WYR_MEMBER(wyr_xfixes_get_cursor_image_and_name_reply_t, nbytes, 28, 2, Unsigned),
         WYR_MEMBER(wyr_xfixes_get_cursor_image_and_name_reply_t, pad1, 30, 2, Unsigned),
 
-        REPLY_HEADER(wyr_xfixes_get_client_disconnect_mode_reply_t),
+        WYR_REPLY_HEADER_PAD0(wyr_xfixes_get_client_disconnect_mode_reply_t),
         WYR_MEMBER(wyr_xfixes_get_client_disconnect_mode_reply_t, disconnect_mode, 8, 4, Unsigned),
         WYR_MEMBER(wyr_xfixes_get_client_disconnect_mode_reply_t, pad1, 12, 20, Unsigned),
     };
     wyrtest::expect_members(rows);
 }
 
-// A field read through its member against the value the protocol gives it,
-// both widened to 64 bits with their own signedness: a 32-bit field read
-// with the wrong sign shows as well as a narrower one.
-#define EXPECT_FIELD(member, expected)                                                             \
-    EXPECT_EQ(static_cast<int64_t>(member), static_cast<int64_t>(expected))
-
-// Each reply below holds, in every field, a value whose bytes no other field
-// and no pad byte holds (pads are 0xA5), with the top bit set: a field read
-// from its neighbour, from a pad or with the wrong sign reads another value.
-Buffer patterned_reply(size_t size, uint32_t length_word = 0x84858687) {
-    Buffer reply(size);
-    reply.fill(0, size, 0xA5);
-    reply.put8(0, 0x01).put16(2, 0x8283).put32(4, length_word);
-    return reply;
-}
-
-void expect_reply_header(const auto *r, uint32_t length_word = 0x84858687) {
-    EXPECT_FIELD(r->response_type, 0x01);
-    EXPECT_FIELD(r->sequence, 0x8283);
-    EXPECT_FIELD(r->length, length_word);
-}
-
 TEST(XfixesReplyFields, QueryVersionAndGetClientDisconnectMode) {
-    Buffer version = patterned_reply(32);
+    Buffer version = wyrtest::patterned_reply(32);
     version.put32(8, 0x88898A8B).put32(12, 0x8C8D8E8F);
     const auto *v = version.as<wyr_xfixes_query_version_reply_t>();
-    expect_reply_header(v);
-    EXPECT_FIELD(v->major_version, 0x88898A8Bu);
-    EXPECT_FIELD(v->minor_version, 0x8C8D8E8Fu);
+    wyrtest::expect_reply_header(v);
+    WYR_EXPECT_FIELD(v->major_version, 0x88898A8Bu);
+    WYR_EXPECT_FIELD(v->minor_version, 0x8C8D8E8Fu);
 
-    Buffer mode = patterned_reply(32);
+    Buffer mode = wyrtest::patterned_reply(32);
     mode.put32(8, 0x88898A8B);
     const auto *m = mode.as<wyr_xfixes_get_client_disconnect_mode_reply_t>();
-    expect_reply_header(m);
-    EXPECT_FIELD(m->disconnect_mode, 0x88898A8Bu);
+    wyrtest::expect_reply_header(m);
+    WYR_EXPECT_FIELD(m->disconnect_mode, 0x88898A8Bu);
 }
 
 // The cursor image fields of both cursor replies, a 2 x 1 image.
@@ -269,20 +240,20 @@ void put_cursor_image(Buffer &reply) {
 }
 
 void expect_cursor_image(const auto *r) {
-    EXPECT_FIELD(r->x, -0x7777); // 0x8889 as signed 16 bits
-    EXPECT_FIELD(r->y, -0x7575); // 0x8A8B
-    EXPECT_FIELD(r->width, 2);
-    EXPECT_FIELD(r->height, 1);
-    EXPECT_FIELD(r->xhot, 0x9091);
-    EXPECT_FIELD(r->yhot, 0x9293);
-    EXPECT_FIELD(r->cursor_serial, 0x94959697u);
+    WYR_EXPECT_FIELD(r->x, -0x7777); // 0x8889 as signed 16 bits
+    WYR_EXPECT_FIELD(r->y, -0x7575); // 0x8A8B
+    WYR_EXPECT_FIELD(r->width, 2);
+    WYR_EXPECT_FIELD(r->height, 1);
+    WYR_EXPECT_FIELD(r->xhot, 0x9091);
+    WYR_EXPECT_FIELD(r->yhot, 0x9293);
+    WYR_EXPECT_FIELD(r->cursor_serial, 0x94959697u);
 }
 
 TEST(XfixesReplyFields, GetCursorImage) {
-    Buffer reply = patterned_reply(40);
+    Buffer reply = wyrtest::patterned_reply(40);
     put_cursor_image(reply);
     const auto *r = reply.as<wyr_xfixes_get_cursor_image_reply_t>();
-    expect_reply_header(r);
+    wyrtest::expect_reply_header(r);
     expect_cursor_image(r);
     const uint32_t *pixels = wyr_xfixes_get_cursor_image_cursor_image(r);
     EXPECT_EQ(static_cast<const void *>(pixels), reply.data() + 32);
@@ -295,15 +266,15 @@ TEST(XfixesReplyFields, GetCursorImage) {
 
 TEST(XfixesReplyFields, GetCursorImageAndName) {
     // The 2 x 1 image, then a 3-byte name at 40.
-    Buffer reply = patterned_reply(44);
+    Buffer reply = wyrtest::patterned_reply(44);
     put_cursor_image(reply);
     reply.put32(24, 0x98999A9B).put16(28, 3);
     std::memcpy(reply.data() + 40, "arr", 3);
     const auto *r = reply.as<wyr_xfixes_get_cursor_image_and_name_reply_t>();
-    expect_reply_header(r);
+    wyrtest::expect_reply_header(r);
     expect_cursor_image(r);
-    EXPECT_FIELD(r->cursor_atom, 0x98999A9Bu);
-    EXPECT_FIELD(r->nbytes, 3);
+    WYR_EXPECT_FIELD(r->cursor_atom, 0x98999A9Bu);
+    WYR_EXPECT_FIELD(r->nbytes, 3);
     EXPECT_EQ(static_cast<const void *>(wyr_xfixes_get_cursor_image_and_name_cursor_image(r)),
               reply.data() + 32);
     EXPECT_EQ(wyr_xfixes_get_cursor_image_and_name_cursor_image_length(r), 2);
@@ -315,13 +286,13 @@ TEST(XfixesReplyFields, GetCursorImageAndName) {
 }
 
 TEST(XfixesReplyFields, GetCursorName) {
-    Buffer reply = patterned_reply(37);
+    Buffer reply = wyrtest::patterned_reply(37);
     reply.put32(8, 0x88898A8B).put16(12, 5);
     std::memcpy(reply.data() + 32, "watch", 5);
     const auto *r = reply.as<wyr_xfixes_get_cursor_name_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->atom, 0x88898A8Bu);
-    EXPECT_FIELD(r->nbytes, 5);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->atom, 0x88898A8Bu);
+    WYR_EXPECT_FIELD(r->nbytes, 5);
     EXPECT_EQ(static_cast<const void *>(wyr_xfixes_get_cursor_name_name(r)), reply.data() + 32);
     EXPECT_EQ(wyr_xfixes_get_cursor_name_name_length(r), 5);
     expect_at(wyr_xfixes_get_cursor_name_name_end(r), reply.data(), {37, 0, 37});
@@ -329,21 +300,21 @@ TEST(XfixesReplyFields, GetCursorName) {
 
 TEST(XfixesReplyFields, FetchRegionExtentsAndRectangles) {
     // Length word 4: two rectangles after the fixed part.
-    Buffer reply = patterned_reply(48, 4);
+    Buffer reply = wyrtest::patterned_reply(48, 0xA5, 4);
     reply.put16(8, 0x8889).put16(10, 0x8A8B).put16(12, 0x8C8D).put16(14, 0x8E8F);
     reply.put16(32, 0xA0A1).put16(34, 0xA2A3).put16(36, 0xA4A6).put16(38, 0xA7A8);
     const auto *r = reply.as<wyr_xfixes_fetch_region_reply_t>();
-    expect_reply_header(r, 4);
-    EXPECT_FIELD(r->extents.x, -0x7777); // 0x8889 as signed 16 bits
-    EXPECT_FIELD(r->extents.y, -0x7575); // 0x8A8B
-    EXPECT_FIELD(r->extents.width, 0x8C8D);
-    EXPECT_FIELD(r->extents.height, 0x8E8F);
+    wyrtest::expect_reply_header(r, 4);
+    WYR_EXPECT_FIELD(r->extents.x, -0x7777); // 0x8889 as signed 16 bits
+    WYR_EXPECT_FIELD(r->extents.y, -0x7575); // 0x8A8B
+    WYR_EXPECT_FIELD(r->extents.width, 0x8C8D);
+    WYR_EXPECT_FIELD(r->extents.height, 0x8E8F);
     const wyr_rectangle_t *rectangles = wyr_xfixes_fetch_region_rectangles(r);
     EXPECT_EQ(static_cast<const void *>(rectangles), reply.data() + 32);
     EXPECT_EQ(wyr_xfixes_fetch_region_rectangles_length(r), 2);
     expect_at(wyr_xfixes_fetch_region_rectangles_iterator(r), reply.data(), {32, 2, 32});
-    EXPECT_FIELD(rectangles[0].x, -0x5F5F); // 0xA0A1
-    EXPECT_FIELD(rectangles[0].height, 0xA7A8);
+    WYR_EXPECT_FIELD(rectangles[0].x, -0x5F5F); // 0xA0A1
+    WYR_EXPECT_FIELD(rectangles[0].height, 0xA7A8);
     EXPECT_EQ(wyr_xfixes_fetch_region_sizeof(r), 48);
 }
 

@@ -6,6 +6,7 @@
 #include <wyr/xv.h>
 
 #include "wyr_members.h"
+#include "wyr_reply_fields.h"
 #include "wyr_tables.h"
 
 #include <cstdint>
@@ -15,19 +16,10 @@ namespace {
 
 using namespace wyrtest::names;
 
-// Bytes 0-3 of every request: major opcode, minor opcode, length in words.
-#define REQUEST_HEADER(record)                                                                     \
-    WYR_MEMBER(record, major_opcode, 0, 1, Unsigned),                                              \
-        WYR_MEMBER(record, minor_opcode, 1, 1, Unsigned),                                          \
-        WYR_MEMBER(record, length, 2, 2, Unsigned)
-// Bytes 0, 2-7 of every reply; byte 1 is each reply's own.
-#define REPLY_HEADER(record)                                                                       \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned),                                             \
-        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
 // PutVideo, PutStill, GetVideo and GetStill: port, drawable, context and the
 // video and drawable rectangles.
 #define VIDEO_GEOMETRY(record)                                                                     \
-    REQUEST_HEADER(record), WYR_MEMBER(record, port, 4, 4, Unsigned),                              \
+    WYR_REQUEST_HEADER(record), WYR_MEMBER(record, port, 4, 4, Unsigned),                          \
         WYR_MEMBER(record, drawable, 8, 4, Unsigned), WYR_MEMBER(record, gc, 12, 4, Unsigned),     \
         WYR_MEMBER(record, vid_x, 16, 2, Signed), WYR_MEMBER(record, vid_y, 18, 2, Signed),        \
         WYR_MEMBER(record, vid_w, 20, 2, Unsigned), WYR_MEMBER(record, vid_h, 22, 2, Unsigned),    \
@@ -139,17 +131,17 @@ TEST(XvMembers, WireRecords) {
 
 TEST(XvMembers, Requests) {
     const wyrtest::MemberRow rows[] = {
-        REQUEST_HEADER(wyr_xv_query_extension_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_query_extension_request_t),
 
-        REQUEST_HEADER(wyr_xv_query_adaptors_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_query_adaptors_request_t),
         WYR_MEMBER(wyr_xv_query_adaptors_request_t, window, 4, 4, Unsigned),
-        REQUEST_HEADER(wyr_xv_query_encodings_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_query_encodings_request_t),
         WYR_MEMBER(wyr_xv_query_encodings_request_t, port, 4, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_xv_grab_port_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_grab_port_request_t),
         WYR_MEMBER(wyr_xv_grab_port_request_t, port, 4, 4, Unsigned),
         WYR_MEMBER(wyr_xv_grab_port_request_t, time, 8, 4, Unsigned),
-        REQUEST_HEADER(wyr_xv_ungrab_port_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_ungrab_port_request_t),
         WYR_MEMBER(wyr_xv_ungrab_port_request_t, port, 4, 4, Unsigned),
         WYR_MEMBER(wyr_xv_ungrab_port_request_t, time, 8, 4, Unsigned),
 
@@ -158,20 +150,20 @@ TEST(XvMembers, Requests) {
         VIDEO_GEOMETRY(wyr_xv_get_video_request_t),
         VIDEO_GEOMETRY(wyr_xv_get_still_request_t),
 
-        REQUEST_HEADER(wyr_xv_stop_video_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_stop_video_request_t),
         WYR_MEMBER(wyr_xv_stop_video_request_t, port, 4, 4, Unsigned),
         WYR_MEMBER(wyr_xv_stop_video_request_t, drawable, 8, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_xv_select_video_notify_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_select_video_notify_request_t),
         WYR_MEMBER(wyr_xv_select_video_notify_request_t, drawable, 4, 4, Unsigned),
         WYR_MEMBER(wyr_xv_select_video_notify_request_t, onoff, 8, 1, Unsigned),
         WYR_MEMBER(wyr_xv_select_video_notify_request_t, pad0, 9, 3, Unsigned),
-        REQUEST_HEADER(wyr_xv_select_port_notify_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_select_port_notify_request_t),
         WYR_MEMBER(wyr_xv_select_port_notify_request_t, port, 4, 4, Unsigned),
         WYR_MEMBER(wyr_xv_select_port_notify_request_t, onoff, 8, 1, Unsigned),
         WYR_MEMBER(wyr_xv_select_port_notify_request_t, pad0, 9, 3, Unsigned),
 
-        REQUEST_HEADER(wyr_xv_query_best_size_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_query_best_size_request_t),
         WYR_MEMBER(wyr_xv_query_best_size_request_t, port, 4, 4, Unsigned),
         WYR_MEMBER(wyr_xv_query_best_size_request_t, vid_w, 8, 2, Unsigned),
         WYR_MEMBER(wyr_xv_query_best_size_request_t, vid_h, 10, 2, Unsigned),
@@ -180,27 +172,27 @@ TEST(XvMembers, Requests) {
         WYR_MEMBER(wyr_xv_query_best_size_request_t, motion, 16, 1, Unsigned),
         WYR_MEMBER(wyr_xv_query_best_size_request_t, pad0, 17, 3, Unsigned),
 
-        REQUEST_HEADER(wyr_xv_set_port_attribute_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_set_port_attribute_request_t),
         WYR_MEMBER(wyr_xv_set_port_attribute_request_t, port, 4, 4, Unsigned),
         WYR_MEMBER(wyr_xv_set_port_attribute_request_t, attribute, 8, 4, Unsigned),
         WYR_MEMBER(wyr_xv_set_port_attribute_request_t, value, 12, 4, Signed),
-        REQUEST_HEADER(wyr_xv_get_port_attribute_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_get_port_attribute_request_t),
         WYR_MEMBER(wyr_xv_get_port_attribute_request_t, port, 4, 4, Unsigned),
         WYR_MEMBER(wyr_xv_get_port_attribute_request_t, attribute, 8, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_xv_query_port_attributes_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_query_port_attributes_request_t),
         WYR_MEMBER(wyr_xv_query_port_attributes_request_t, port, 4, 4, Unsigned),
-        REQUEST_HEADER(wyr_xv_list_image_formats_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_list_image_formats_request_t),
         WYR_MEMBER(wyr_xv_list_image_formats_request_t, port, 4, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_xv_query_image_attributes_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_query_image_attributes_request_t),
         WYR_MEMBER(wyr_xv_query_image_attributes_request_t, port, 4, 4, Unsigned),
         WYR_MEMBER(wyr_xv_query_image_attributes_request_t, id, 8, 4, Unsigned),
         WYR_MEMBER(wyr_xv_query_image_attributes_request_t, width, 12, 2, Unsigned),
         WYR_MEMBER(wyr_xv_query_image_attributes_request_t, height, 14, 2, Unsigned),
 
         // The data length is no field; see the request table of the suite.
-        REQUEST_HEADER(wyr_xv_put_image_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_put_image_request_t),
         WYR_MEMBER(wyr_xv_put_image_request_t, port, 4, 4, Unsigned),
         WYR_MEMBER(wyr_xv_put_image_request_t, drawable, 8, 4, Unsigned),
         WYR_MEMBER(wyr_xv_put_image_request_t, gc, 12, 4, Unsigned),
@@ -216,7 +208,7 @@ TEST(XvMembers, Requests) {
         WYR_MEMBER(wyr_xv_put_image_request_t, width, 36, 2, Unsigned),
         WYR_MEMBER(wyr_xv_put_image_request_t, height, 38, 2, Unsigned),
 
-        REQUEST_HEADER(wyr_xv_shm_put_image_request_t),
+        WYR_REQUEST_HEADER(wyr_xv_shm_put_image_request_t),
         WYR_MEMBER(wyr_xv_shm_put_image_request_t, port, 4, 4, Unsigned),
         WYR_MEMBER(wyr_xv_shm_put_image_request_t, drawable, 8, 4, Unsigned),
         WYR_MEMBER(wyr_xv_shm_put_image_request_t, gc, 12, 4, Unsigned),
@@ -241,49 +233,49 @@ TEST(XvMembers, Requests) {
 
 TEST(XvMembers, Replies) {
     const wyrtest::MemberRow rows[] = {
-        REPLY_HEADER(wyr_xv_query_extension_reply_t),
+        WYR_REPLY_HEADER(wyr_xv_query_extension_reply_t),
         WYR_MEMBER(wyr_xv_query_extension_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_xv_query_extension_reply_t, major, 8, 2, Unsigned),
         WYR_MEMBER(wyr_xv_query_extension_reply_t, minor, 10, 2, Unsigned),
         WYR_MEMBER(wyr_xv_query_extension_reply_t, pad1, 12, 20, Unsigned),
 
-        REPLY_HEADER(wyr_xv_query_adaptors_reply_t),
+        WYR_REPLY_HEADER(wyr_xv_query_adaptors_reply_t),
         WYR_MEMBER(wyr_xv_query_adaptors_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_xv_query_adaptors_reply_t, num_adaptors, 8, 2, Unsigned),
         WYR_MEMBER(wyr_xv_query_adaptors_reply_t, pad1, 10, 22, Unsigned),
 
-        REPLY_HEADER(wyr_xv_query_encodings_reply_t),
+        WYR_REPLY_HEADER(wyr_xv_query_encodings_reply_t),
         WYR_MEMBER(wyr_xv_query_encodings_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_xv_query_encodings_reply_t, num_encodings, 8, 2, Unsigned),
         WYR_MEMBER(wyr_xv_query_encodings_reply_t, pad1, 10, 22, Unsigned),
 
-        REPLY_HEADER(wyr_xv_grab_port_reply_t),
+        WYR_REPLY_HEADER(wyr_xv_grab_port_reply_t),
         WYR_MEMBER(wyr_xv_grab_port_reply_t, result, 1, 1, Unsigned),
         WYR_MEMBER(wyr_xv_grab_port_reply_t, pad0, 8, 24, Unsigned),
 
-        REPLY_HEADER(wyr_xv_query_best_size_reply_t),
+        WYR_REPLY_HEADER(wyr_xv_query_best_size_reply_t),
         WYR_MEMBER(wyr_xv_query_best_size_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_xv_query_best_size_reply_t, actual_width, 8, 2, Unsigned),
         WYR_MEMBER(wyr_xv_query_best_size_reply_t, actual_height, 10, 2, Unsigned),
         WYR_MEMBER(wyr_xv_query_best_size_reply_t, pad1, 12, 20, Unsigned),
 
-        REPLY_HEADER(wyr_xv_get_port_attribute_reply_t),
+        WYR_REPLY_HEADER(wyr_xv_get_port_attribute_reply_t),
         WYR_MEMBER(wyr_xv_get_port_attribute_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_xv_get_port_attribute_reply_t, value, 8, 4, Signed),
         WYR_MEMBER(wyr_xv_get_port_attribute_reply_t, pad1, 12, 20, Unsigned),
 
-        REPLY_HEADER(wyr_xv_query_port_attributes_reply_t),
+        WYR_REPLY_HEADER(wyr_xv_query_port_attributes_reply_t),
         WYR_MEMBER(wyr_xv_query_port_attributes_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_xv_query_port_attributes_reply_t, num_attributes, 8, 4, Unsigned),
         WYR_MEMBER(wyr_xv_query_port_attributes_reply_t, text_size, 12, 4, Unsigned),
         WYR_MEMBER(wyr_xv_query_port_attributes_reply_t, pad1, 16, 16, Unsigned),
 
-        REPLY_HEADER(wyr_xv_list_image_formats_reply_t),
+        WYR_REPLY_HEADER(wyr_xv_list_image_formats_reply_t),
         WYR_MEMBER(wyr_xv_list_image_formats_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_xv_list_image_formats_reply_t, num_formats, 8, 4, Unsigned),
         WYR_MEMBER(wyr_xv_list_image_formats_reply_t, pad1, 12, 20, Unsigned),
 
-        REPLY_HEADER(wyr_xv_query_image_attributes_reply_t),
+        WYR_REPLY_HEADER(wyr_xv_query_image_attributes_reply_t),
         WYR_MEMBER(wyr_xv_query_image_attributes_reply_t, pad0, 1, 1, Unsigned),
         WYR_MEMBER(wyr_xv_query_image_attributes_reply_t, num_planes, 8, 4, Unsigned),
         WYR_MEMBER(wyr_xv_query_image_attributes_reply_t, data_size, 12, 4, Unsigned),
@@ -294,137 +286,115 @@ TEST(XvMembers, Replies) {
     wyrtest::expect_members(rows);
 }
 
-// A field read through its member against the value the protocol gives it,
-// both widened to 64 bits with their own signedness: a 32-bit field read
-// with the wrong sign shows as well as a narrower one.
-#define EXPECT_FIELD(member, expected)                                                             \
-    EXPECT_EQ(static_cast<int64_t>(member), static_cast<int64_t>(expected))
-
-// Each reply below holds, in every field, a value whose bytes no other field
-// and no pad byte holds (pads are 0xA5), with the top bit set: a field read
-// from its neighbour, from a pad or with the wrong sign reads another value.
-Buffer patterned_reply(size_t size, uint8_t byte1 = 0xA5) {
-    Buffer reply(size);
-    reply.fill(0, size, 0xA5);
-    reply.put8(0, 0x01).put8(1, byte1).put16(2, 0x8283).put32(4, 0x84858687);
-    return reply;
-}
-
-void expect_reply_header(const auto *r) {
-    EXPECT_FIELD(r->response_type, 0x01);
-    EXPECT_FIELD(r->sequence, 0x8283);
-    EXPECT_FIELD(r->length, 0x84858687u);
-}
-
 TEST(XvReplyFields, RepliesWithoutLists) {
-    Buffer extension = patterned_reply(32);
+    Buffer extension = wyrtest::patterned_reply(32);
     extension.put16(8, 0x8889).put16(10, 0x8A8B);
     const auto *e = extension.as<wyr_xv_query_extension_reply_t>();
-    expect_reply_header(e);
-    EXPECT_FIELD(e->major, 0x8889);
-    EXPECT_FIELD(e->minor, 0x8A8B);
+    wyrtest::expect_reply_header(e);
+    WYR_EXPECT_FIELD(e->major, 0x8889);
+    WYR_EXPECT_FIELD(e->minor, 0x8A8B);
 
-    Buffer grab = patterned_reply(32, 0x81);
+    Buffer grab = wyrtest::patterned_reply(32, 0x81);
     const auto *g = grab.as<wyr_xv_grab_port_reply_t>();
-    expect_reply_header(g);
-    EXPECT_FIELD(g->result, 0x81);
+    wyrtest::expect_reply_header(g);
+    WYR_EXPECT_FIELD(g->result, 0x81);
 
-    Buffer best = patterned_reply(32);
+    Buffer best = wyrtest::patterned_reply(32);
     best.put16(8, 0x8889).put16(10, 0x8A8B);
     const auto *b = best.as<wyr_xv_query_best_size_reply_t>();
-    expect_reply_header(b);
-    EXPECT_FIELD(b->actual_width, 0x8889);
-    EXPECT_FIELD(b->actual_height, 0x8A8B);
+    wyrtest::expect_reply_header(b);
+    WYR_EXPECT_FIELD(b->actual_width, 0x8889);
+    WYR_EXPECT_FIELD(b->actual_height, 0x8A8B);
 
-    Buffer attribute = patterned_reply(32);
+    Buffer attribute = wyrtest::patterned_reply(32);
     attribute.put32(8, 0x88898A8B);
     const auto *a = attribute.as<wyr_xv_get_port_attribute_reply_t>();
-    expect_reply_header(a);
-    EXPECT_FIELD(a->value, -0x77767575); // 0x88898A8B as signed 32 bits
+    wyrtest::expect_reply_header(a);
+    WYR_EXPECT_FIELD(a->value, -0x77767575); // 0x88898A8B as signed 32 bits
 }
 
 TEST(XvReplyFields, QueryAdaptorsWithOneAdaptor) {
     // An adaptor of a 3-byte name and one format: 12 + 3 + 1 + 8 bytes at 32.
-    Buffer reply = patterned_reply(56);
+    Buffer reply = wyrtest::patterned_reply(56);
     reply.put16(8, 1);
     reply.put32(32, 0xA0A1A2A3).put16(36, 3).put16(38, 0xA6A7).put16(40, 1).put8(42, 0xAA);
     std::memcpy(reply.data() + 44, "xyz", 3);
     reply.put32(48, 0xB0B1B2B3).put8(52, 0xB4);
     const auto *r = reply.as<wyr_xv_query_adaptors_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->num_adaptors, 1);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->num_adaptors, 1);
     EXPECT_EQ(wyr_xv_query_adaptors_info_length(r), 1);
     EXPECT_EQ(wyr_xv_query_adaptors_sizeof(r), 56);
 
     const wyr_xv_adaptor_info_iterator_t i = wyr_xv_query_adaptors_info_iterator(r);
     expect_at(i, reply.data(), {32, 1, 32});
     const wyr_xv_adaptor_info_t *adaptor = i.data;
-    EXPECT_FIELD(adaptor->base_id, 0xA0A1A2A3u);
-    EXPECT_FIELD(adaptor->name_size, 3);
-    EXPECT_FIELD(adaptor->num_ports, 0xA6A7);
-    EXPECT_FIELD(adaptor->num_formats, 1);
-    EXPECT_FIELD(adaptor->type, 0xAA);
+    WYR_EXPECT_FIELD(adaptor->base_id, 0xA0A1A2A3u);
+    WYR_EXPECT_FIELD(adaptor->name_size, 3);
+    WYR_EXPECT_FIELD(adaptor->num_ports, 0xA6A7);
+    WYR_EXPECT_FIELD(adaptor->num_formats, 1);
+    WYR_EXPECT_FIELD(adaptor->type, 0xAA);
     EXPECT_EQ(static_cast<const void *>(wyr_xv_adaptor_info_name(adaptor)), reply.data() + 44);
     EXPECT_EQ(wyr_xv_adaptor_info_name_length(adaptor), 3);
     const wyr_xv_format_t *format = wyr_xv_adaptor_info_formats(adaptor);
     EXPECT_EQ(static_cast<const void *>(format), reply.data() + 48);
     EXPECT_EQ(wyr_xv_adaptor_info_formats_length(adaptor), 1);
-    EXPECT_FIELD(format->visual, 0xB0B1B2B3u);
-    EXPECT_FIELD(format->depth, 0xB4);
+    WYR_EXPECT_FIELD(format->visual, 0xB0B1B2B3u);
+    WYR_EXPECT_FIELD(format->depth, 0xB4);
 }
 
 TEST(XvReplyFields, QueryEncodingsWithOneEncoding) {
     // An encoding of a 2-byte name: 20 + 2 + 2 bytes at 32.
-    Buffer reply = patterned_reply(56);
+    Buffer reply = wyrtest::patterned_reply(56);
     reply.put16(8, 1);
     reply.put32(32, 0xA0A1A2A3).put16(36, 2).put16(38, 0xA6A7).put16(40, 0xA8A9);
     reply.put32(44, 0xACADAEAF).put32(48, 0xB0B1B2B3);
     std::memcpy(reply.data() + 52, "yz", 2);
     const auto *r = reply.as<wyr_xv_query_encodings_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->num_encodings, 1);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->num_encodings, 1);
     EXPECT_EQ(wyr_xv_query_encodings_info_length(r), 1);
     EXPECT_EQ(wyr_xv_query_encodings_sizeof(r), 56);
 
     const wyr_xv_encoding_info_iterator_t i = wyr_xv_query_encodings_info_iterator(r);
     expect_at(i, reply.data(), {32, 1, 32});
     const wyr_xv_encoding_info_t *encoding = i.data;
-    EXPECT_FIELD(encoding->encoding, 0xA0A1A2A3u);
-    EXPECT_FIELD(encoding->name_size, 2);
-    EXPECT_FIELD(encoding->width, 0xA6A7);
-    EXPECT_FIELD(encoding->height, 0xA8A9);
-    EXPECT_FIELD(encoding->rate.numerator, -0x53525151);   // 0xACADAEAF as signed 32 bits
-    EXPECT_FIELD(encoding->rate.denominator, -0x4F4E4D4D); // 0xB0B1B2B3
+    WYR_EXPECT_FIELD(encoding->encoding, 0xA0A1A2A3u);
+    WYR_EXPECT_FIELD(encoding->name_size, 2);
+    WYR_EXPECT_FIELD(encoding->width, 0xA6A7);
+    WYR_EXPECT_FIELD(encoding->height, 0xA8A9);
+    WYR_EXPECT_FIELD(encoding->rate.numerator, -0x53525151);   // 0xACADAEAF as signed 32 bits
+    WYR_EXPECT_FIELD(encoding->rate.denominator, -0x4F4E4D4D); // 0xB0B1B2B3
     EXPECT_EQ(static_cast<const void *>(wyr_xv_encoding_info_name(encoding)), reply.data() + 52);
     EXPECT_EQ(wyr_xv_encoding_info_name_length(encoding), 2);
 }
 
 TEST(XvReplyFields, QueryPortAttributesWithOneAttribute) {
     // An attribute of a 4-byte name: 16 + 4 bytes at 32.
-    Buffer reply = patterned_reply(52);
+    Buffer reply = wyrtest::patterned_reply(52);
     reply.put32(8, 1).put32(12, 0x8C8D8E8F);
     reply.put32(32, 0xA0A1A2A3).put32(36, 0xA4A6A7A8).put32(40, 0xA8A9AAAB).put32(44, 4);
     std::memcpy(reply.data() + 48, "SAT\0", 4);
     const auto *r = reply.as<wyr_xv_query_port_attributes_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->num_attributes, 1u);
-    EXPECT_FIELD(r->text_size, 0x8C8D8E8Fu);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->num_attributes, 1u);
+    WYR_EXPECT_FIELD(r->text_size, 0x8C8D8E8Fu);
     EXPECT_EQ(wyr_xv_query_port_attributes_attributes_length(r), 1);
     EXPECT_EQ(wyr_xv_query_port_attributes_sizeof(r), 52);
 
     const wyr_xv_attribute_info_iterator_t i = wyr_xv_query_port_attributes_attributes_iterator(r);
     expect_at(i, reply.data(), {32, 1, 32});
     const wyr_xv_attribute_info_t *attribute = i.data;
-    EXPECT_FIELD(attribute->flags, 0xA0A1A2A3u);
-    EXPECT_FIELD(attribute->min, -0x5B595858); // 0xA4A6A7A8 as signed 32 bits
-    EXPECT_FIELD(attribute->max, -0x57565555); // 0xA8A9AAAB
-    EXPECT_FIELD(attribute->size, 4u);
+    WYR_EXPECT_FIELD(attribute->flags, 0xA0A1A2A3u);
+    WYR_EXPECT_FIELD(attribute->min, -0x5B595858); // 0xA4A6A7A8 as signed 32 bits
+    WYR_EXPECT_FIELD(attribute->max, -0x57565555); // 0xA8A9AAAB
+    WYR_EXPECT_FIELD(attribute->size, 4u);
     EXPECT_EQ(static_cast<const void *>(wyr_xv_attribute_info_name(attribute)), reply.data() + 48);
     EXPECT_EQ(wyr_xv_attribute_info_name_length(attribute), 4);
 }
 
 TEST(XvReplyFields, ListImageFormatsWithOneFormat) {
-    Buffer reply = patterned_reply(160);
+    Buffer reply = wyrtest::patterned_reply(160);
     reply.put32(8, 1);
     const size_t f = 32; // the format's first byte
     reply.put32(f + 0, 0xC0C1C2C3).put8(f + 4, 0xC4).put8(f + 5, 0xC5);
@@ -440,51 +410,51 @@ TEST(XvReplyFields, ListImageFormatsWithOneFormat) {
         reply.put8(f + 84 + k, static_cast<uint8_t>(0x40 + k)); // component order
     reply.put8(f + 116, 0xF4);
     const auto *r = reply.as<wyr_xv_list_image_formats_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->num_formats, 1u);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->num_formats, 1u);
     EXPECT_EQ(wyr_xv_list_image_formats_format_length(r), 1);
     EXPECT_EQ(wyr_xv_list_image_formats_sizeof(r), 160);
     expect_at(wyr_xv_list_image_formats_format_iterator(r), reply.data(), {32, 1, 32});
 
     const wyr_xv_image_format_info_t *format = wyr_xv_list_image_formats_format(r);
     EXPECT_EQ(static_cast<const void *>(format), reply.data() + 32);
-    EXPECT_FIELD(format->id, 0xC0C1C2C3u);
-    EXPECT_FIELD(format->type, 0xC4);
-    EXPECT_FIELD(format->byte_order, 0xC5);
-    EXPECT_FIELD(format->guid[0], 0xD0);
-    EXPECT_FIELD(format->guid[15], 0xDF);
-    EXPECT_FIELD(format->bpp, 0xE0);
-    EXPECT_FIELD(format->num_planes, 0xE1);
-    EXPECT_FIELD(format->depth, 0xE4);
-    EXPECT_FIELD(format->red_mask, 0x80818283u);
-    EXPECT_FIELD(format->green_mask, 0x84858687u);
-    EXPECT_FIELD(format->blue_mask, 0x88898A8Bu);
-    EXPECT_FIELD(format->format, 0xEC);
-    EXPECT_FIELD(format->y_sample_bits, 0x90919293u);
-    EXPECT_FIELD(format->u_sample_bits, 0x94959697u);
-    EXPECT_FIELD(format->v_sample_bits, 0x98999A9Bu);
-    EXPECT_FIELD(format->vhorz_y_period, 0x9C9D9E9Fu);
-    EXPECT_FIELD(format->vhorz_u_period, 0xA0A1A2A3u);
-    EXPECT_FIELD(format->vhorz_v_period, 0xA4A6A7A8u);
-    EXPECT_FIELD(format->vvert_y_period, 0xA8A9AAABu);
-    EXPECT_FIELD(format->vvert_u_period, 0xACADAEAFu);
-    EXPECT_FIELD(format->vvert_v_period, 0xB0B1B2B3u);
-    EXPECT_FIELD(format->vcomp_order[0], 0x40);
-    EXPECT_FIELD(format->vcomp_order[31], 0x5F);
-    EXPECT_FIELD(format->vscanline_order, 0xF4);
+    WYR_EXPECT_FIELD(format->id, 0xC0C1C2C3u);
+    WYR_EXPECT_FIELD(format->type, 0xC4);
+    WYR_EXPECT_FIELD(format->byte_order, 0xC5);
+    WYR_EXPECT_FIELD(format->guid[0], 0xD0);
+    WYR_EXPECT_FIELD(format->guid[15], 0xDF);
+    WYR_EXPECT_FIELD(format->bpp, 0xE0);
+    WYR_EXPECT_FIELD(format->num_planes, 0xE1);
+    WYR_EXPECT_FIELD(format->depth, 0xE4);
+    WYR_EXPECT_FIELD(format->red_mask, 0x80818283u);
+    WYR_EXPECT_FIELD(format->green_mask, 0x84858687u);
+    WYR_EXPECT_FIELD(format->blue_mask, 0x88898A8Bu);
+    WYR_EXPECT_FIELD(format->format, 0xEC);
+    WYR_EXPECT_FIELD(format->y_sample_bits, 0x90919293u);
+    WYR_EXPECT_FIELD(format->u_sample_bits, 0x94959697u);
+    WYR_EXPECT_FIELD(format->v_sample_bits, 0x98999A9Bu);
+    WYR_EXPECT_FIELD(format->vhorz_y_period, 0x9C9D9E9Fu);
+    WYR_EXPECT_FIELD(format->vhorz_u_period, 0xA0A1A2A3u);
+    WYR_EXPECT_FIELD(format->vhorz_v_period, 0xA4A6A7A8u);
+    WYR_EXPECT_FIELD(format->vvert_y_period, 0xA8A9AAABu);
+    WYR_EXPECT_FIELD(format->vvert_u_period, 0xACADAEAFu);
+    WYR_EXPECT_FIELD(format->vvert_v_period, 0xB0B1B2B3u);
+    WYR_EXPECT_FIELD(format->vcomp_order[0], 0x40);
+    WYR_EXPECT_FIELD(format->vcomp_order[31], 0x5F);
+    WYR_EXPECT_FIELD(format->vscanline_order, 0xF4);
 }
 
 TEST(XvReplyFields, QueryImageAttributesWithTwoPlanes) {
     // Two pitches at 32, two offsets at 40.
-    Buffer reply = patterned_reply(48);
+    Buffer reply = wyrtest::patterned_reply(48);
     reply.put32(8, 2).put32(12, 0x8C8D8E8F).put16(16, 0x9091).put16(18, 0x9293);
     reply.put32(32, 0xA0A1A2A3).put32(36, 0xA4A6A7A8).put32(40, 0xA8A9AAAB).put32(44, 0xACADAEAF);
     const auto *r = reply.as<wyr_xv_query_image_attributes_reply_t>();
-    expect_reply_header(r);
-    EXPECT_FIELD(r->num_planes, 2u);
-    EXPECT_FIELD(r->data_size, 0x8C8D8E8Fu);
-    EXPECT_FIELD(r->width, 0x9091);
-    EXPECT_FIELD(r->height, 0x9293);
+    wyrtest::expect_reply_header(r);
+    WYR_EXPECT_FIELD(r->num_planes, 2u);
+    WYR_EXPECT_FIELD(r->data_size, 0x8C8D8E8Fu);
+    WYR_EXPECT_FIELD(r->width, 0x9091);
+    WYR_EXPECT_FIELD(r->height, 0x9293);
     EXPECT_EQ(wyr_xv_query_image_attributes_sizeof(r), 48);
 
     const uint32_t *pitches = wyr_xv_query_image_attributes_pitches(r);

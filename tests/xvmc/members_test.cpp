@@ -6,32 +6,15 @@
 #include <wyr/xvmc.h>
 
 #include "wyr_members.h"
+#include "wyr_reply_fields.h"
 #include "wyr_tables.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
 using namespace wyrtest::names;
-
-static_assert(std::endian::native == std::endian::little,
-              "the patterned replies' expected values are written in little-endian order");
-
-// The request header that the core connection library fills.
-#define REQUEST_HEADER(R)                                                                          \
-    WYR_MEMBER(R, major_opcode, 0, 1, Unsigned), WYR_MEMBER(R, minor_opcode, 1, 1, Unsigned),      \
-        WYR_MEMBER(R, length, 2, 2, Unsigned)
-// The reply header, with the unused byte 1 of every XvMC reply.
-#define REPLY_HEADER(R)                                                                            \
-    WYR_MEMBER(R, response_type, 0, 1, Unsigned), WYR_MEMBER(R, pad0, 1, 1, Unsigned),             \
-        WYR_MEMBER(R, sequence, 2, 2, Unsigned), WYR_MEMBER(R, length, 4, 4, Unsigned)
-// A typed iterator: element pointer, signed remaining count, signed byte index.
-#define ITERATOR(It)                                                                               \
-    WYR_MEMBER(It, data, 0, sizeof(void *), Record),                                               \
-        WYR_MEMBER(It, remaining, sizeof(void *), 4, Signed),                                      \
-        WYR_MEMBER(It, index, sizeof(void *) + 4, 4, Signed)
 
 TEST(XvmcMembers, SurfaceInfoAndTheIterators) {
     using SI = wyr_xvmc_surface_info_t;
@@ -46,10 +29,10 @@ TEST(XvmcMembers, SurfaceInfoAndTheIterators) {
         WYR_MEMBER(SI, mc_type, 16, 4, Unsigned),
         WYR_MEMBER(SI, flags, 20, 4, Unsigned),
 
-        ITERATOR(wyr_xvmc_surface_info_iterator_t),
-        ITERATOR(wyr_xvmc_context_iterator_t),
-        ITERATOR(wyr_xvmc_surface_iterator_t),
-        ITERATOR(wyr_xvmc_subpicture_iterator_t),
+        WYR_ITERATOR(wyr_xvmc_surface_info_iterator_t),
+        WYR_ITERATOR(wyr_xvmc_context_iterator_t),
+        WYR_ITERATOR(wyr_xvmc_surface_iterator_t),
+        WYR_ITERATOR(wyr_xvmc_subpicture_iterator_t),
     };
     wyrtest::expect_members(rows);
     EXPECT_EQ(sizeof(SI), 24u);
@@ -63,12 +46,12 @@ TEST(XvmcMembers, RequestRecords) {
     using CC = wyr_xvmc_create_context_request_t;
     using CSP = wyr_xvmc_create_subpicture_request_t;
     const wyrtest::MemberRow rows[] = {
-        REQUEST_HEADER(wyr_xvmc_query_version_request_t),
+        WYR_REQUEST_HEADER(wyr_xvmc_query_version_request_t),
 
-        REQUEST_HEADER(wyr_xvmc_list_surface_types_request_t),
+        WYR_REQUEST_HEADER(wyr_xvmc_list_surface_types_request_t),
         WYR_MEMBER(wyr_xvmc_list_surface_types_request_t, port_id, 4, 4, Unsigned),
 
-        REQUEST_HEADER(CC),
+        WYR_REQUEST_HEADER(CC),
         WYR_MEMBER(CC, context_id, 4, 4, Unsigned),
         WYR_MEMBER(CC, port_id, 8, 4, Unsigned),
         WYR_MEMBER(CC, surface_id, 12, 4, Unsigned),
@@ -76,28 +59,28 @@ TEST(XvmcMembers, RequestRecords) {
         WYR_MEMBER(CC, height, 18, 2, Unsigned),
         WYR_MEMBER(CC, flags, 20, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_xvmc_destroy_context_request_t),
+        WYR_REQUEST_HEADER(wyr_xvmc_destroy_context_request_t),
         WYR_MEMBER(wyr_xvmc_destroy_context_request_t, context_id, 4, 4, Unsigned),
 
         // the new surface first, then its context
-        REQUEST_HEADER(wyr_xvmc_create_surface_request_t),
+        WYR_REQUEST_HEADER(wyr_xvmc_create_surface_request_t),
         WYR_MEMBER(wyr_xvmc_create_surface_request_t, surface_id, 4, 4, Unsigned),
         WYR_MEMBER(wyr_xvmc_create_surface_request_t, context_id, 8, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_xvmc_destroy_surface_request_t),
+        WYR_REQUEST_HEADER(wyr_xvmc_destroy_surface_request_t),
         WYR_MEMBER(wyr_xvmc_destroy_surface_request_t, surface_id, 4, 4, Unsigned),
 
-        REQUEST_HEADER(CSP),
+        WYR_REQUEST_HEADER(CSP),
         WYR_MEMBER(CSP, subpicture_id, 4, 4, Unsigned),
         WYR_MEMBER(CSP, context, 8, 4, Unsigned),
         WYR_MEMBER(CSP, xvimage_id, 12, 4, Unsigned),
         WYR_MEMBER(CSP, width, 16, 2, Unsigned),
         WYR_MEMBER(CSP, height, 18, 2, Unsigned),
 
-        REQUEST_HEADER(wyr_xvmc_destroy_subpicture_request_t),
+        WYR_REQUEST_HEADER(wyr_xvmc_destroy_subpicture_request_t),
         WYR_MEMBER(wyr_xvmc_destroy_subpicture_request_t, subpicture_id, 4, 4, Unsigned),
 
-        REQUEST_HEADER(wyr_xvmc_list_subpicture_types_request_t),
+        WYR_REQUEST_HEADER(wyr_xvmc_list_subpicture_types_request_t),
         WYR_MEMBER(wyr_xvmc_list_subpicture_types_request_t, port_id, 4, 4, Unsigned),
         WYR_MEMBER(wyr_xvmc_list_subpicture_types_request_t, surface_id, 8, 4, Unsigned),
     };
@@ -122,26 +105,26 @@ TEST(XvmcMembers, ReplyRecordsAndCookies) {
     using CSP = wyr_xvmc_create_subpicture_reply_t;
     using LSPT = wyr_xvmc_list_subpicture_types_reply_t;
     const wyrtest::MemberRow rows[] = {
-        REPLY_HEADER(QV),
+        WYR_REPLY_HEADER_PAD0(QV),
         WYR_MEMBER(QV, major, 8, 4, Unsigned),
         WYR_MEMBER(QV, minor, 12, 4, Unsigned),
         WYR_MEMBER(QV, pad1, 16, 16, Unsigned),
 
-        REPLY_HEADER(LST),
+        WYR_REPLY_HEADER_PAD0(LST),
         WYR_MEMBER(LST, num, 8, 4, Unsigned),
         WYR_MEMBER(LST, pad1, 12, 20, Unsigned),
 
         // a 36-byte fixed part: the private data starts at byte 36
-        REPLY_HEADER(CC),
+        WYR_REPLY_HEADER_PAD0(CC),
         WYR_MEMBER(CC, width_actual, 8, 2, Unsigned),
         WYR_MEMBER(CC, height_actual, 10, 2, Unsigned),
         WYR_MEMBER(CC, flags_return, 12, 4, Unsigned),
         WYR_MEMBER(CC, pad1, 16, 20, Unsigned),
 
-        REPLY_HEADER(CS),
+        WYR_REPLY_HEADER_PAD0(CS),
         WYR_MEMBER(CS, pad1, 8, 24, Unsigned),
 
-        REPLY_HEADER(CSP),
+        WYR_REPLY_HEADER_PAD0(CSP),
         WYR_MEMBER(CSP, width_actual, 8, 2, Unsigned),
         WYR_MEMBER(CSP, height_actual, 10, 2, Unsigned),
         WYR_MEMBER(CSP, num_palette_entries, 12, 2, Unsigned),
@@ -149,7 +132,7 @@ TEST(XvmcMembers, ReplyRecordsAndCookies) {
         WYR_MEMBER(CSP, component_order, 16, 4, Unsigned),
         WYR_MEMBER(CSP, pad1, 20, 12, Unsigned),
 
-        REPLY_HEADER(LSPT),
+        WYR_REPLY_HEADER_PAD0(LSPT),
         WYR_MEMBER(LSPT, num, 8, 4, Unsigned),
         WYR_MEMBER(LSPT, pad1, 12, 20, Unsigned),
 
@@ -170,58 +153,42 @@ TEST(XvmcMembers, ReplyRecordsAndCookies) {
     EXPECT_EQ(sizeof(LSPT), 32u);
 }
 
-// A reply whose byte i holds 0x80 + i: every field reads a value of its own
-// that no pad byte or neighbouring field holds.
-wyrtest::Buffer patterned(size_t size) {
-    wyrtest::Buffer b(size);
-    for (size_t i = 0; i < size; ++i)
-        b.put8(i, uint8_t(0x80 + (i & 0x7F)));
-    return b;
-}
-
-// Compared as wide signed values, so that a member read with the wrong
-// signedness cannot compare equal.
-#define EXPECT_READS(record, member, value)                                                        \
-    EXPECT_EQ(static_cast<long long>((record)->member), static_cast<long long>(value)) << #member
-
 TEST(XvmcReplyFields, EachFieldReadsItsOwnBytes) {
-    const auto reply = patterned(36);
+    const auto reply = wyrtest::counting_reply(36);
     {
         const auto *r = reply.as<wyr_xvmc_query_version_reply_t>();
-        EXPECT_READS(r, response_type, 0x80);
-        EXPECT_READS(r, sequence, 0x8382);
-        EXPECT_READS(r, length, 0x87868584u);
-        EXPECT_READS(r, major, 0x8B8A8988u);
-        EXPECT_READS(r, minor, 0x8F8E8D8Cu);
+        wyrtest::expect_counting_header(r);
+        WYR_EXPECT_FIELD(r->major, 0x8B8A8988u);
+        WYR_EXPECT_FIELD(r->minor, 0x8F8E8D8Cu);
     }
     {
         const auto *r = reply.as<wyr_xvmc_list_surface_types_reply_t>();
-        EXPECT_READS(r, num, 0x8B8A8988u);
+        WYR_EXPECT_FIELD(r->num, 0x8B8A8988u);
     }
     {
         const auto *r = reply.as<wyr_xvmc_create_context_reply_t>();
-        EXPECT_READS(r, width_actual, 0x8988);
-        EXPECT_READS(r, height_actual, 0x8B8A);
-        EXPECT_READS(r, flags_return, 0x8F8E8D8Cu);
+        WYR_EXPECT_FIELD(r->width_actual, 0x8988);
+        WYR_EXPECT_FIELD(r->height_actual, 0x8B8A);
+        WYR_EXPECT_FIELD(r->flags_return, 0x8F8E8D8Cu);
     }
     {
         const auto *r = reply.as<wyr_xvmc_create_surface_reply_t>();
-        EXPECT_READS(r, length, 0x87868584u);
+        WYR_EXPECT_FIELD(r->length, 0x87868584u);
     }
     {
         const auto *r = reply.as<wyr_xvmc_create_subpicture_reply_t>();
-        EXPECT_READS(r, width_actual, 0x8988);
-        EXPECT_READS(r, height_actual, 0x8B8A);
-        EXPECT_READS(r, num_palette_entries, 0x8D8C);
-        EXPECT_READS(r, entry_bytes, 0x8F8E);
-        EXPECT_READS(r, component_order[0], 0x90);
-        EXPECT_READS(r, component_order[1], 0x91);
-        EXPECT_READS(r, component_order[2], 0x92);
-        EXPECT_READS(r, component_order[3], 0x93);
+        WYR_EXPECT_FIELD(r->width_actual, 0x8988);
+        WYR_EXPECT_FIELD(r->height_actual, 0x8B8A);
+        WYR_EXPECT_FIELD(r->num_palette_entries, 0x8D8C);
+        WYR_EXPECT_FIELD(r->entry_bytes, 0x8F8E);
+        WYR_EXPECT_FIELD(r->component_order[0], 0x90);
+        WYR_EXPECT_FIELD(r->component_order[1], 0x91);
+        WYR_EXPECT_FIELD(r->component_order[2], 0x92);
+        WYR_EXPECT_FIELD(r->component_order[3], 0x93);
     }
     {
         const auto *r = reply.as<wyr_xvmc_list_subpicture_types_reply_t>();
-        EXPECT_READS(r, num, 0x8B8A8988u);
+        WYR_EXPECT_FIELD(r->num, 0x8B8A8988u);
     }
 }
 
@@ -229,7 +196,7 @@ TEST(XvmcReplyFields, EachFieldReadsItsOwnBytes) {
 // among patterned neighbours: the list follows its count, and each member of
 // the surface type reads its own bytes.
 TEST(XvmcReplyFields, SurfaceTypesAreReadFromTheirCountAndByTheirMembers) {
-    auto reply = patterned(56);
+    auto reply = wyrtest::counting_reply(56);
     reply.put32(4, 6).put32(8, 1);
     const auto *r = reply.as<wyr_xvmc_list_surface_types_reply_t>();
     const wyr_xvmc_surface_info_t *s = wyr_xvmc_list_surface_types_surfaces(r);
@@ -238,18 +205,18 @@ TEST(XvmcReplyFields, SurfaceTypesAreReadFromTheirCountAndByTheirMembers) {
     expect_at(wyr_xvmc_list_surface_types_surfaces_iterator(r), r, {32, 1, 32});
     EXPECT_EQ(wyr_xvmc_list_surface_types_sizeof(r), 56);
 
-    EXPECT_READS(s, surface_type_id, 0xA3A2A1A0u);
-    EXPECT_READS(s, chroma_format, 0xA5A4);
-    EXPECT_READS(s, max_width, 0xA9A8);
-    EXPECT_READS(s, max_height, 0xABAA);
-    EXPECT_READS(s, subpicture_max_width, 0xADAC);
-    EXPECT_READS(s, subpicture_max_height, 0xAFAE);
-    EXPECT_READS(s, mc_type, 0xB3B2B1B0u);
-    EXPECT_READS(s, flags, 0xB7B6B5B4u);
+    WYR_EXPECT_FIELD(s->surface_type_id, 0xA3A2A1A0u);
+    WYR_EXPECT_FIELD(s->chroma_format, 0xA5A4);
+    WYR_EXPECT_FIELD(s->max_width, 0xA9A8);
+    WYR_EXPECT_FIELD(s->max_height, 0xABAA);
+    WYR_EXPECT_FIELD(s->subpicture_max_width, 0xADAC);
+    WYR_EXPECT_FIELD(s->subpicture_max_height, 0xAFAE);
+    WYR_EXPECT_FIELD(s->mc_type, 0xB3B2B1B0u);
+    WYR_EXPECT_FIELD(s->flags, 0xB7B6B5B4u);
 }
 
 TEST(XvmcReplyFields, SubpictureTypesFollowTheirCount) {
-    auto reply = patterned(160);
+    auto reply = wyrtest::counting_reply(160);
     reply.put32(4, 32).put32(8, 1);
     const auto *r = reply.as<wyr_xvmc_list_subpicture_types_reply_t>();
     EXPECT_EQ(offset_of(wyr_xvmc_list_subpicture_types_types(r), r), 32);
@@ -263,7 +230,7 @@ TEST(XvmcReplyFields, SubpictureTypesFollowTheirCount) {
 // the ones inside the reply, one fewer than the length word.
 TEST(XvmcReplyFields, PrivateDataIsCountedByTheLengthWord) {
     {
-        auto reply = patterned(44);
+        auto reply = wyrtest::counting_reply(44);
         reply.put32(4, 3);
         const auto *r = reply.as<wyr_xvmc_create_context_reply_t>();
         EXPECT_EQ(offset_of(wyr_xvmc_create_context_priv_data(r), r), 36);
@@ -272,7 +239,7 @@ TEST(XvmcReplyFields, PrivateDataIsCountedByTheLengthWord) {
         EXPECT_EQ(wyr_xvmc_create_context_sizeof(r), 44);
     }
     {
-        auto reply = patterned(40);
+        auto reply = wyrtest::counting_reply(40);
         reply.put32(4, 2);
         const auto *r = reply.as<wyr_xvmc_create_surface_reply_t>();
         EXPECT_EQ(offset_of(wyr_xvmc_create_surface_priv_data(r), r), 32);
@@ -281,7 +248,7 @@ TEST(XvmcReplyFields, PrivateDataIsCountedByTheLengthWord) {
         EXPECT_EQ(wyr_xvmc_create_surface_sizeof(r), 40);
     }
     {
-        auto reply = patterned(40);
+        auto reply = wyrtest::counting_reply(40);
         reply.put32(4, 2);
         const auto *r = reply.as<wyr_xvmc_create_subpicture_reply_t>();
         EXPECT_EQ(offset_of(wyr_xvmc_create_subpicture_priv_data(r), r), 32);
