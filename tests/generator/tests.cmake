@@ -8,12 +8,16 @@ add_test(NAME generator.command_reports_file_line_column
          COMMAND ${CMAKE_COMMAND} -DWYR_GEN=$<TARGET_FILE:wyr-gen>
                  -DDESCRIPTION=${CMAKE_CURRENT_LIST_DIR}/unknown_type.toml
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/command_reports_file_line_column
+                 -DHEADER=never.h
+                 "-DREPORT=${CMAKE_CURRENT_LIST_DIR}/unknown_type.toml:11:3: unknown type 'gadget'"
                  -P ${CMAKE_CURRENT_LIST_DIR}/command_test.cmake)
 add_test(NAME generator.command_header_is_a_directory
          COMMAND ${CMAKE_COMMAND} -DWYR_GEN=$<TARGET_FILE:wyr-gen>
                  -DDESCRIPTION=${CMAKE_CURRENT_LIST_DIR}/walks/toy.toml
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/header_is_a_directory
-                 -P ${CMAKE_CURRENT_LIST_DIR}/header_directory_test.cmake)
+                 -DHEADER=out.h -DLEFT=out.h
+                 "-DREPORT=wyr-gen: cannot write {WORK}/out.h: it is a directory"
+                 -P ${CMAKE_CURRENT_LIST_DIR}/command_test.cmake)
 
 # A description that no library has, built and run: the part after a list of
 # variable-size records in a reply, found by a walk bounded by the reply's end.
