@@ -454,8 +454,15 @@ BASELINE_EXPORT int baseline_present_redirect_notify_sizeof(const void *buffer, 
 /* ----- the MIT-SCREEN-SAVER attribute value list ------------------------------ */
 
 /* Fifteen members of 4 bytes each, bits 0 to 14. */
+/* Four bytes per selected member.  The bits are counted in a few
+ * instructions inline: the build assumes no bit-count instruction, and the
+ * compiler's builtin would call into libgcc. */
 static uint32_t attributes_length(uint32_t mask) {
-    return 4u * (uint32_t)__builtin_popcount(mask & 0x7FFFu);
+    uint32_t x = mask & 0x7FFFu;
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return 4u * ((x * 0x01010101u) >> 24);
 }
 
 #define PACK(bit, member)                                                                          \
