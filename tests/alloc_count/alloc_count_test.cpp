@@ -231,7 +231,7 @@ const Case allocation_free[] = {
      [](Records &) {
          wyr_xf86dri_get_drawable_info_reply(c, wyr_xf86dri_get_drawable_info(c, 0, 1), nullptr);
      }},
-    // Parts after computed pads, second lists of longer fixed parts, counts
+    // The part after a computed pad, second lists of longer fixed parts, counts
     // from length words, the event record's list, sizes over nested records.
     {"dri2_connect_device_name, _end and _sizeof",
      [](Records &r) {

@@ -205,8 +205,8 @@ TEST(ResReplyFields, AClientIdentifierValueIsReadByItsMembers) {
 }
 
 // One resource-size value with one cross reference (count 1 at its byte 20,
-// reply byte 52): 24 + 20 bytes from byte 32, each specification read by its
-// members, bytes, ref_count and use_count in that order.
+// reply byte 52): 24 + 20 bytes from byte 32, each resource-size spec read
+// by its members, bytes, ref_count and use_count in that order.
 TEST(ResReplyFields, AResourceSizeValueIsReadByItsMembers) {
     auto reply = wyrtest::counting_reply(76);
     reply.put32(4, 11).put32(8, 1).put32(52, 1);
