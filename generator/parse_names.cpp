@@ -5,6 +5,7 @@
 // (records, functions, a request's parameters) is declared once.  A clash
 // is reported at the part that makes the second name, never left for the
 // C compiler to find inside the generated header.
+#include "derived.h"
 #include "parser.h"
 
 #include <functional>
@@ -208,30 +209,29 @@ void Parser::check_request_parameters(const Request &r) {
     }
 }
 
-// Every record and function of the library, named as the emitters name
-// them, and what wyr/wyr.h declares: each name once.
+// Every record and function of the library, as derived.h says which exist
+// and how they are named, and what wyr/wyr.h declares: each name once.
 void Parser::check_generated_names() {
-    Names names([this](const Where &w, const std::string &m) { fail(w, m); });
+    Names declared([this](const Where &w, const std::string &m) { fail(w, m); });
     for (const char *name : core_names) {
-        names.claim(name, extension_where_, "wyr/wyr.h");
+        declared.claim(name, extension_where_, "wyr/wyr.h");
     }
     for (const auto &[name, type] : builtin_types_) {
         if (type->shared) {
-            names.claim(type->c_name, extension_where_, "wyr/wyr.h");
+            declared.claim(type->c_name, extension_where_, "wyr/wyr.h");
         }
     }
-    const std::string P = "wyr_" + ext_.prefix;
-    names.claim(P + "_id", extension_where_, "the extension record");
+    declared.claim("wyr_" + ext_.prefix + "_id", extension_where_, "the extension record");
 
     auto list_accessors = [&](const std::string &stem, const Layout &layout,
                               const std::string &of) {
         for (const List &l : layout.lists) {
             std::string what = "list '" + l.name + "' of " + of;
-            if (l.element->kind != TypeKind::Variable) {
-                names.claim(stem + "_" + l.name, l.where, what);
+            if (exists::list_pointer(l)) {
+                declared.claim(stem + "_" + l.name, l.where, what);
             }
-            names.claim(stem + "_" + l.name + "_length", l.where, what);
-            names.claim(stem + "_" + l.name + (l.element->is_plain() ? "_end" : "_iterator"),
+            declared.claim(stem + "_" + l.name + "_length", l.where, what);
+            declared.claim(stem + "_" + l.name + (exists::list_end(l) ? "_end" : "_iterator"),
                         l.where, what);
         }
     };
@@ -240,62 +240,62 @@ void Parser::check_generated_names() {
         const Type &t = *type;
         std::string what = "type '" + t.name + "'";
         if (!t.shared) {
-            names.claim(t.c_name, t.where, what);
+            declared.claim(t.c_name, t.where, what);
         }
-        bool iterator = t.iterator || t.kind == TypeKind::Variable;
-        if (iterator && !t.shared_iterator) {
-            names.claim(t.iterator_name(), t.where, what);
+        if (exists::iterator(t) && !t.shared_iterator) {
+            declared.claim(t.iterator_name(), t.where, what);
         }
         if (t.kind == TypeKind::Variable) {
-            names.claim(t.stem() + "_sizeof", t.where, what);
+            declared.claim(t.stem() + "_sizeof", t.where, what);
             list_accessors(t.stem(), t.layout, what);
         }
-        if (iterator) {
-            names.claim(t.stem() + "_next", t.where, what);
-            names.claim(t.stem() + "_end", t.where, what);
+        if (exists::steps_here(t)) {
+            declared.claim(t.stem() + "_next", t.where, what);
+            declared.claim(t.stem() + "_end", t.where, what);
         }
     }
 
     for (const Request &r : ext_.requests) {
-        std::string S = P + "_" + r.c_name;
+        std::string S = names::stem(ext_, r);
         std::string what = "request '" + r.name + "'";
-        names.claim(S + "_request_t", r.where, what);
-        names.claim(S, r.where, what);
+        declared.claim(names::request_type(ext_, r), r.where, what);
+        declared.claim(S, r.where, what);
         if (r.value_list) {
+            declared.claim(names::value_list_type(ext_, r), r.where, what);
             for (const char *suffix :
-                 {"_value_list_t", "_value_list_serialize", "_value_list_unpack",
+                 {"_value_list_serialize", "_value_list_unpack",
                   "_value_list_sizeof", "_value_list", "_checked", "_aux", "_aux_checked"}) {
-                names.claim(S + suffix, r.where, what);
+                declared.claim(S + suffix, r.where, what);
             }
         } else {
-            names.claim(S + (r.reply ? "_unchecked" : "_checked"), r.where, what);
+            declared.claim(S + (r.reply ? "_unchecked" : "_checked"), r.where, what);
         }
         if (r.reply) {
-            for (const char *suffix : {"_cookie_t", "_reply_t", "_reply"}) {
-                names.claim(S + suffix, r.where, what);
+            declared.claim(names::reply_type(ext_, r), r.where, what);
+            for (const char *suffix : {"_cookie_t", "_reply"}) {
+                declared.claim(S + suffix, r.where, what);
             }
             if (r.reply->carries_fds) {
-                names.claim(S + "_reply_fds", r.where, what);
+                declared.claim(S + "_reply_fds", r.where, what);
             }
         }
-        bool request_parts = !r.layout.lists.empty() || r.value_list;
-        if (request_parts && !r.reply && !r.value_list) {
+        if (exists::request_accessors(r)) {
             list_accessors(S, r.layout, what);
         }
-        if (r.reply) {
+        if (exists::reply_accessors(r)) {
             list_accessors(S, r.reply->layout, "the reply of " + what);
         }
-        if (request_parts || (r.reply && !r.reply->layout.lists.empty())) {
-            names.claim(S + "_sizeof", r.where, what);
+        if (exists::request_sizeof(r) || exists::reply_sizeof(r)) {
+            declared.claim(S + "_sizeof", r.where, what);
         }
     }
 
     for (const Event &ev : ext_.events) {
-        std::string S = P + "_" + ev.c_name;
+        std::string S = names::stem(ext_, ev);
         std::string what = "event '" + ev.name + "'";
-        names.claim(S + "_event_t", ev.where, what);
+        declared.claim(names::event_type(ext_, ev), ev.where, what);
         list_accessors(S, ev.layout, what);
-        names.claim(S + "_sizeof", ev.where, what);
+        declared.claim(S + "_sizeof", ev.where, what);
     }
 }
 
