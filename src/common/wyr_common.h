@@ -354,7 +354,7 @@ inline uint32_t value_list_block(uint32_t mask, uint32_t block = 0) {
         // Every member has the same width: the block is that width times the
         // number of members selected.  Needed by the bench rows "value-list
         // _sizeof (15 members)" and "value-list serialize (15 members)": a
-        // shift and an AND per member cost 2.04 and 1.25 times the baseline.
+        // shift and an AND per member cost 3.17 and 1.35 times the baseline.
         (void)block;
         return shared_width<Members>() * bit_count(mask & member_bits<Members>());
     } else if constexpr (I < member_count<Members>) {
