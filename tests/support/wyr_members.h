@@ -105,8 +105,7 @@ template <size_t N> void expect_members(const MemberRow (&rows)[N]) {
 // Bytes 0-7 of a reply whose byte 1 is unused (pad0), as in every reply of
 // some extensions.
 #define WYR_REPLY_HEADER_PAD0(record)                                                              \
-    WYR_MEMBER(record, response_type, 0, 1, Unsigned), WYR_MEMBER(record, pad0, 1, 1, Unsigned),   \
-        WYR_MEMBER(record, sequence, 2, 2, Unsigned), WYR_MEMBER(record, length, 4, 4, Unsigned)
+    WYR_REPLY_HEADER(record), WYR_MEMBER(record, pad0, 1, 1, Unsigned)
 // A typed iterator: element pointer, signed remaining count, signed byte index.
 #define WYR_ITERATOR(iterator)                                                                     \
     WYR_MEMBER(iterator, data, 0, sizeof(void *), Record),                                         \

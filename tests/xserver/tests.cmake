@@ -47,7 +47,8 @@ function(wyr_add_server_test label)
   set(name xserver_${label})
   add_executable(${name} ${arg_SOURCES} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/xvfb.cpp
                          ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/core_requests.cpp)
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}
+                                             ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../support)
   target_link_libraries(${name} PRIVATE wyr-x11-core ${arg_LIBRARY} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES SKIP_BUILD_RPATH ON)
   target_link_options(${name} PRIVATE "-Wl,-rpath,${WYR_X11_CORE_DIR}:${PROJECT_BINARY_DIR}")

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "core_requests.h"
+#include "wyr_members.h"
 #include "wyr_x11.h"
 
 #include <cstddef>
@@ -48,14 +49,15 @@ inline std::ostream &operator<<(std::ostream &out, const wyr_rectangle_t &r) {
 // A reply field that the server fills with 0, read through its member: a
 // member laid on a pad byte would read 0 as well, so the member's place in
 // the record (its offset and width, written from the protocol's encoding) is
-// checked beside its value.
+// checked beside its value, with the member tables' check: an unsigned
+// field of that offset and width.
 #define WYRXS_EXPECT_ZERO_FIELD(record, member, offset, width)                                     \
     do {                                                                                           \
         using wyrxs_record = std::remove_cvref_t<decltype(*(record))>;                             \
         EXPECT_EQ(static_cast<uint64_t>((record)->member), 0u) << #member;                         \
-        EXPECT_EQ(offsetof(wyrxs_record, member), size_t{offset}) << #member " is off its place";  \
-        EXPECT_EQ(sizeof((record)->member), size_t{width})                                         \
-            << #member " has another width on the wire";                                           \
+        const ::wyrtest::MemberRow wyrxs_place[] = {                                               \
+            WYR_MEMBER(wyrxs_record, member, offset, width, Unsigned)};                            \
+        ::wyrtest::expect_members(wyrxs_place);                                                    \
     } while (0)
 
 namespace wyrxs {
