@@ -3,7 +3,7 @@
 # check_install.sh SETTINGS MODE [CONFIG]
 #
 # SETTINGS is the settings.sh that tests/install/tests.cmake writes into the
-# build tree.  The first three modes install the build tree into a fresh
+# build tree.  The first four modes install the build tree into a fresh
 # <work_dir>/prefix-MODE, then:
 #   pkg-config     checks the installed tree file by file (every header,
 #                  library, dev symlink, pkg-config and package file exactly
@@ -18,6 +18,12 @@
 #                  --libs wyr-xfixes wyr-sync`, runs it and compares its output
 #                  with standin_client.expected (skipped, status 77, when the
 #                  stand-in is not installed).
+#   xvmc           checks XvMC's tie to XVideo: libwyr-xvmc needs the core
+#                  and libc, not XVideo's library, and xvmc_client.c, which
+#                  walks XvMC's subpicture types with XVideo's image-format
+#                  steps, builds and runs with `pkg-config --cflags --libs
+#                  wyr-xvmc` alone and through xvmc_consumer/
+#                  (find_package(wyr COMPONENTS xvmc), wyr::xvmc alone);
 #   platform-core  configures the source tree against scratch prefixes, each
 #                  time without the tests and with GoogleTest hidden: one
 #                  holding a fake platform core (fake_core.c, with a wyr.pc),
@@ -33,7 +39,7 @@
 set -euo pipefail
 
 if [[ $# -lt 2 ]]; then
-    echo "usage: $0 SETTINGS pkg-config|cmake-package [CONFIG]" >&2
+    echo "usage: $0 SETTINGS pkg-config|cmake-package|example|xvmc|platform-core [CONFIG]" >&2
     exit 2
 fi
 # shellcheck source=/dev/null
@@ -182,10 +188,12 @@ check_pkg_config() {
     check_client_output "$out/client"
 }
 
+# configure_consumer BUILD [SETTINGS...]: a CMake client of the installed
+# tree, from consumer/ or the directory that $consumer names.
 configure_consumer() {
     local build=$1
     shift
-    local args=(-S "$here/consumer" -B "$build" -G "$generator" -DCMAKE_C_COMPILER="$cc"
+    local args=(-S "$here/${consumer:-consumer}" -B "$build" -G "$generator" -DCMAKE_C_COMPILER="$cc"
         -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
     [[ -n $make_program ]] && args+=(-DCMAKE_MAKE_PROGRAM="$make_program")
     [[ -n $config ]] && args+=(-DCMAKE_BUILD_TYPE="$config")
@@ -228,6 +236,39 @@ check_example() {
     fi
     echo "ok: the example built with pkg-config --cflags --libs wyr-xfixes wyr-sync printed:"
     echo "$output"
+}
+
+# XvMC steps its subpicture types with XVideo's functions: a client that
+# names XvMC alone gets XVideo's library too, from wyr-xvmc.pc's Requires and
+# from wyr::xvmc's link interface, while libwyr-xvmc itself does not need it.
+check_xvmc() {
+    local library needed
+    library=$(find "$prefix/$libdir" -name 'libwyr-xvmc.so.*' -type f | head -n 1)
+    [[ -n $library ]] || fail "no libwyr-xvmc.so.* in $prefix/$libdir"
+    needed=$("$readelf" -d "$library" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+    if [[ $sanitize == 0 && $needed != *libwyr.so.1* ]]; then
+        fail "$library needs '$needed', without libwyr.so.1"
+    fi
+    [[ $needed != *libwyr-xv.so* ]] || fail "$library needs XVideo's library: '$needed'"
+    echo "ok: $library needs $needed"
+
+    local expected=$'0x32315659\n0x59565955\n288' output flags
+    export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig$core_pc_path
+    pkg_config_words flags --cflags --libs wyr-xvmc || fail "pkg-config --cflags --libs wyr-xvmc failed"
+    echo "pkg-config --cflags --libs wyr-xvmc: ${flags[*]}"
+    [[ " ${flags[*]} " == *" -lwyr-xv "* ]] || fail "wyr-xvmc does not bring -lwyr-xv"
+    "$cc" -std=c99 -pedantic -Wall -Wextra -Werror "${sanitizer_flags[@]}" "$here/xvmc_client.c" \
+        -o "$out/pkg-config-client" "${flags[@]}" || fail "the client does not build with pkg-config wyr-xvmc"
+    consumer=xvmc_consumer configure_consumer "$out/consumer" >"$out/consumer.log" 2>&1 ||
+        { cat "$out/consumer.log"; fail "the consumer does not configure"; }
+    "$cmake" --build "$out/consumer" >>"$out/consumer.log" 2>&1 ||
+        { cat "$out/consumer.log"; fail "the consumer does not build with wyr::xvmc alone"; }
+    local client
+    for client in "$out/pkg-config-client" "$out/consumer/xvmc_client"; do
+        output=$(LD_LIBRARY_PATH=$prefix/$libdir$core_lib_path "$client") || fail "$client exited with status $?"
+        [[ $output == "$expected" ]] || fail "$client printed '$output', expected '$expected'"
+        echo "ok: $client walked both subpicture types"
+    done
 }
 
 # Configure the source tree in <work_dir>/platform-core/NAME against PREFIX,
@@ -407,6 +448,10 @@ example)
     fi
     install_tree
     check_example
+    ;;
+xvmc)
+    install_tree
+    check_xvmc
     ;;
 platform-core) check_platform_core ;;
 *) fail "unknown mode $mode" ;;

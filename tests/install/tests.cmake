@@ -67,9 +67,10 @@ set_tests_properties(install.pkg-config install.cmake-package install.example PR
 
 # XvMC's tie to XVideo in an installed tree: a client that steps XvMC's
 # subpicture types with XVideo's functions builds through wyr-xvmc.pc alone
-# and through wyr::xvmc alone (check_xvmc.sh).
+# and through wyr::xvmc alone.
 add_test(NAME install.xvmc-brings-xv
-         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_xvmc.sh ${wyr_install_settings} $<CONFIG>)
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_install.sh ${wyr_install_settings}
+                 xvmc $<CONFIG>)
 set_tests_properties(install.xvmc-brings-xv PROPERTIES RESOURCE_LOCK wyr_install_manifest)
 
 # The core detection is the build's, not the code's: checked once, in the
