@@ -31,24 +31,8 @@ constexpr uint32_t driver_dri = 0, driver_vdpau = 1;
 constexpr uint32_t back_left = 1;
 
 class Dri2Scenario : public wyrxs::XorgTest {
-protected:
+  protected:
     void SetUp() override { UseExtension(&wyr_dri2_id); }
-
-    // The error of a request with a reply that must fail; its reply, if one
-    // came, is a failure.
-    template <class Reply, class Cookie>
-    Owned<wyr_error_record_t> reply_error(wyrxs::ReplyFunction<Reply, Cookie> get, Cookie cookie) {
-        wyr_error_record_t *error = nullptr;
-        Owned<Reply> reply(get(c, cookie, &error));
-        EXPECT_EQ(reply.get(), nullptr) << "a reply came";
-        return Owned<wyr_error_record_t>(error);
-    }
-    // The error of a checked request without a reply.
-    Owned<wyr_error_record_t> checked_error(wyr_no_reply_cookie_t cookie) {
-        wyr_error_record_t *error = nullptr;
-        EXPECT_EQ(wyr_wait_for_reply(c, cookie.sequence, &error), nullptr);
-        return Owned<wyr_error_record_t>(error);
-    }
 };
 
 TEST_F(Dri2Scenario, QueryVersionIsZeroWithoutADri2Driver) {
@@ -119,60 +103,72 @@ TEST_F(Dri2Scenario, AnUnknownDrawableComesBackAsBadDrawable) {
     const uint32_t bad = new_id(); // never created
     const uint32_t attachments[] = {back_left};
     const wyr_dri2_attach_format_t formats[] = {{back_left, 32}};
+    // Each form that returns the error fails with BadDrawable naming `bad`,
+    // under the request's minor opcode.
+    auto reply_fails = [&](auto get, auto cookie, uint16_t minor) {
+        expect_reply_error(get, cookie, wyr_x11::bad_drawable, bad, info.major_opcode, minor);
+    };
+    auto checked_fails = [&](wyr_no_reply_cookie_t cookie, uint16_t minor) {
+        expect_checked_error(cookie.sequence, wyr_x11::bad_drawable, bad, info.major_opcode, minor);
+    };
     struct Case {
         const char *request;
         uint16_t minor;
-        std::function<Owned<wyr_error_record_t>()> error;
+        std::function<void(uint16_t)> fails;
     };
     const Case cases[] = {
         {"Connect", 1,
-         [&] { return reply_error(wyr_dri2_connect_reply, wyr_dri2_connect(c, bad, driver_dri)); }},
+         [&](uint16_t m) {
+             reply_fails(wyr_dri2_connect_reply, wyr_dri2_connect(c, bad, driver_dri), m);
+         }},
         {"Authenticate", 2,
-         [&] {
-             return reply_error(wyr_dri2_authenticate_reply, wyr_dri2_authenticate(c, bad, 0x1234));
+         [&](uint16_t m) {
+             reply_fails(wyr_dri2_authenticate_reply, wyr_dri2_authenticate(c, bad, 0x1234), m);
          }},
         {"CreateDrawable", 3,
-         [&] { return checked_error(wyr_dri2_create_drawable_checked(c, bad)); }},
+         [&](uint16_t m) { checked_fails(wyr_dri2_create_drawable_checked(c, bad), m); }},
         {"DestroyDrawable", 4,
-         [&] { return checked_error(wyr_dri2_destroy_drawable_checked(c, bad)); }},
+         [&](uint16_t m) { checked_fails(wyr_dri2_destroy_drawable_checked(c, bad), m); }},
         {"GetBuffers", 5,
-         [&] {
-             return reply_error(wyr_dri2_get_buffers_reply,
-                                wyr_dri2_get_buffers(c, bad, 1, 1, attachments));
+         [&](uint16_t m) {
+             reply_fails(wyr_dri2_get_buffers_reply,
+                         wyr_dri2_get_buffers(c, bad, 1, 1, attachments), m);
          }},
         {"CopyRegion", 6,
-         [&] {
-             return reply_error(wyr_dri2_copy_region_reply,
-                                wyr_dri2_copy_region(c, bad, 0, back_left, 0));
+         [&](uint16_t m) {
+             reply_fails(wyr_dri2_copy_region_reply, wyr_dri2_copy_region(c, bad, 0, back_left, 0),
+                         m);
          }},
         {"GetBuffersWithFormat", 7,
-         [&] {
-             return reply_error(wyr_dri2_get_buffers_with_format_reply,
-                                wyr_dri2_get_buffers_with_format(c, bad, 1, 1, formats));
+         [&](uint16_t m) {
+             reply_fails(wyr_dri2_get_buffers_with_format_reply,
+                         wyr_dri2_get_buffers_with_format(c, bad, 1, 1, formats), m);
          }},
         {"SwapBuffers", 8,
-         [&] {
-             return reply_error(wyr_dri2_swap_buffers_reply,
-                                wyr_dri2_swap_buffers(c, bad, 0, 1, 0, 0, 0, 0));
+         [&](uint16_t m) {
+             reply_fails(wyr_dri2_swap_buffers_reply,
+                         wyr_dri2_swap_buffers(c, bad, 0, 1, 0, 0, 0, 0), m);
          }},
         {"GetMSC", 9,
-         [&] { return reply_error(wyr_dri2_get_msc_reply, wyr_dri2_get_msc(c, bad)); }},
+         [&](uint16_t m) { reply_fails(wyr_dri2_get_msc_reply, wyr_dri2_get_msc(c, bad), m); }},
         {"WaitMSC", 10,
-         [&] {
-             return reply_error(wyr_dri2_wait_msc_reply,
-                                wyr_dri2_wait_msc(c, bad, 0, 1, 0, 0, 0, 0));
+         [&](uint16_t m) {
+             reply_fails(wyr_dri2_wait_msc_reply, wyr_dri2_wait_msc(c, bad, 0, 1, 0, 0, 0, 0), m);
          }},
         {"WaitSBC", 11,
-         [&] { return reply_error(wyr_dri2_wait_sbc_reply, wyr_dri2_wait_sbc(c, bad, 0, 1)); }},
+         [&](uint16_t m) {
+             reply_fails(wyr_dri2_wait_sbc_reply, wyr_dri2_wait_sbc(c, bad, 0, 1), m);
+         }},
         {"SwapInterval", 12,
-         [&] { return checked_error(wyr_dri2_swap_interval_checked(c, bad, 1)); }},
+         [&](uint16_t m) { checked_fails(wyr_dri2_swap_interval_checked(c, bad, 1), m); }},
         {"GetParam", 13,
-         [&] { return reply_error(wyr_dri2_get_param_reply, wyr_dri2_get_param(c, bad, 0)); }},
+         [&](uint16_t m) {
+             reply_fails(wyr_dri2_get_param_reply, wyr_dri2_get_param(c, bad, 0), m);
+         }},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.request);
-        Owned<wyr_error_record_t> error = k.error();
-        expect_error(error.get(), wyr_x11::bad_drawable, bad, info.major_opcode, k.minor);
+        k.fails(k.minor);
     }
 
     // The other form of each: the errors are left to the connection, in order.
